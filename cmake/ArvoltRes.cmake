@@ -1,0 +1,1 @@
+# Compiles a resource script with llvm-rc and links the .res into a target (to be written).
