@@ -1,1 +1,64 @@
-# Compiles a resource script with llvm-rc and links the .res into a target (to be written).
+# arvolt_embed_res(<target> <rc file> [DEPENDS <file>...])
+#
+# Compiles a resource script with llvm-rc into a .res in the build tree and
+# links it into <target>: a generated assembler file pulls the .res in with
+# .incbin between the symbols arvolt_res_begin and arvolt_res_end, which
+# win::ModuleResources() reads. A target that does not call this still links;
+# it then has no resources.
+#
+# The script is read as UTF-8; resource.h and the other headers and icons
+# beside it, winuser.h and any DEPENDS files are dependencies of the .res.
+
+find_program(ARVOLT_LLVM_RC NAMES llvm-rc llvm-rc-14 llvm-rc-15 llvm-rc-16 llvm-rc-17 llvm-rc-18 llvm-rc-19)
+
+set(ARVOLT_RES_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/win/include)
+cmake_path(NORMAL_PATH ARVOLT_RES_INCLUDE_DIR)
+
+function(arvolt_embed_res target rc_file)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "DEPENDS")
+  if(NOT ARVOLT_LLVM_RC)
+    message(FATAL_ERROR "llvm-rc not found: install the llvm package")
+  endif()
+
+  cmake_path(ABSOLUTE_PATH rc_file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+  cmake_path(GET rc_file PARENT_PATH rc_dir)
+  cmake_path(GET rc_file STEM rc_stem)
+
+  file(GLOB rc_side_files CONFIGURE_DEPENDS ${rc_dir}/*.h ${rc_dir}/*.ico)
+  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_res)
+  set(res_file ${out_dir}/${rc_stem}.res)
+  set(asm_file ${out_dir}/${rc_stem}_res.s)
+
+  add_custom_command(
+    OUTPUT ${res_file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND ${ARVOLT_LLVM_RC} /nologo /C 65001
+            /I ${rc_dir} /I ${ARVOLT_RES_INCLUDE_DIR}
+            /FO ${res_file} ${rc_file}
+    WORKING_DIRECTORY ${rc_dir}
+    DEPENDS ${rc_file} ${rc_side_files} ${ARVOLT_RES_INCLUDE_DIR}/winuser.h ${ARG_DEPENDS}
+    COMMENT "Compiling resources ${rc_stem}.rc for ${target}"
+    VERBATIM)
+
+  file(CONFIGURE OUTPUT ${asm_file} CONTENT [[
+    .section .rodata
+    .balign 16
+    .globl arvolt_res_begin
+    .type arvolt_res_begin, @object
+arvolt_res_begin:
+    .incbin "@res_file@"
+    .globl arvolt_res_end
+    .type arvolt_res_end, @object
+arvolt_res_end:
+    .byte 0
+    .section .note.GNU-stack,"",@progbits
+]] @ONLY)
+
+  set_source_files_properties(${asm_file} PROPERTIES
+    LANGUAGE ASM
+    OBJECT_DEPENDS ${res_file})
+  # The custom command's output must belong to a target of this directory.
+  add_custom_target(${target}_res DEPENDS ${res_file})
+  add_dependencies(${target} ${target}_res)
+  target_sources(${target} PRIVATE ${asm_file})
+endfunction()
