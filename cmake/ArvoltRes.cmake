@@ -6,13 +6,16 @@
 # win::ModuleResources() reads. A target that does not call this still links;
 # it then has no resources.
 #
-# The script is read as UTF-8; resource.h and the other headers and icons
-# beside it, winuser.h and any DEPENDS files are dependencies of the .res.
+# The script is read as UTF-8. Its own folder, res/ and platform/win/include
+# are on its include path; the headers and icons beside it, res/resource.h,
+# winuser.h and any DEPENDS files are dependencies of the .res.
 
 find_program(ARVOLT_LLVM_RC NAMES llvm-rc llvm-rc-14 llvm-rc-15 llvm-rc-16 llvm-rc-17 llvm-rc-18 llvm-rc-19)
 
 set(ARVOLT_RES_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/win/include)
+set(ARVOLT_RES_DIR ${CMAKE_CURRENT_LIST_DIR}/../res)
 cmake_path(NORMAL_PATH ARVOLT_RES_INCLUDE_DIR)
+cmake_path(NORMAL_PATH ARVOLT_RES_DIR)
 
 function(arvolt_embed_res target rc_file)
   cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "DEPENDS")
@@ -33,10 +36,11 @@ function(arvolt_embed_res target rc_file)
     OUTPUT ${res_file}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND ${ARVOLT_LLVM_RC} /nologo /C 65001
-            /I ${rc_dir} /I ${ARVOLT_RES_INCLUDE_DIR}
+            /I ${rc_dir} /I ${ARVOLT_RES_DIR} /I ${ARVOLT_RES_INCLUDE_DIR}
             /FO ${res_file} ${rc_file}
     WORKING_DIRECTORY ${rc_dir}
-    DEPENDS ${rc_file} ${rc_side_files} ${ARVOLT_RES_INCLUDE_DIR}/winuser.h ${ARG_DEPENDS}
+    DEPENDS ${rc_file} ${rc_side_files} ${ARVOLT_RES_DIR}/resource.h
+            ${ARVOLT_RES_INCLUDE_DIR}/winuser.h ${ARG_DEPENDS}
     COMMENT "Compiling resources ${rc_stem}.rc for ${target}"
     VERBATIM)
 

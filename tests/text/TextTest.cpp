@@ -104,6 +104,7 @@ TEST(Wsprintf, OtherConversionsAreCs)
         {Format("%S", u"wide"), "wide"},
         {Format("%ls|%s", static_cast<const WCHAR*>(nullptr), static_cast<const char*>(nullptr)), "(null)|(null)"},
         {Format("%q and %"), "%q and %"},
+        {Format("%llld|%hld|%d", 1, 2, 3), "%llld|%hld|1"},   // unknown sizes take no argument
         {Format("plain"), "plain"},
         {Format(""), ""},
     };

@@ -269,7 +269,8 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
             spec += "." + std::to_string(precision);
         }
         const bool wide = length == "l";
-        switch (conversion) {
+        const bool knownLength = length.empty() || length == "h" || length == "hh" || wide || length == "ll";
+        switch (knownLength ? conversion : '\0') {
         case 'd':
         case 'i':
             if (length == "ll") {
