@@ -12,9 +12,19 @@ struct WtoiCase {
     int value;
 };
 
+// Test names stay printable ASCII: other units are written as \uXXXX.
 void PrintTo(const WtoiCase& c, std::ostream* os)
 {
-    *os << '"' << win::Utf16ToUtf8(c.text) << "\" -> " << c.value;
+    static const char hex[] = "0123456789ABCDEF";
+    *os << '"';
+    for (char16_t u : c.text) {
+        if (u >= 0x20 && u < 0x7F) {
+            *os << static_cast<char>(u);
+        } else {
+            *os << "\\u" << hex[u >> 12] << hex[(u >> 8) & 15] << hex[(u >> 4) & 15] << hex[u & 15];
+        }
+    }
+    *os << "\" -> " << c.value;
 }
 
 class Wtoi : public testing::TestWithParam<WtoiCase> {};
