@@ -1,0 +1,315 @@
+#!/usr/bin/env python3
+"""The program as an operator uses it: a real window on a private X server, a
+Modbus RTU module on a pseudo-terminal behind COM1, keyboard and mouse.
+
+What the checks look at: the coil writes the module reports, whether the serial
+device is held (its exclusive lock, probed from here), the "Ondrel" error boxes,
+the process's end, and, under strace, what the program opens, creates and closes.
+
+A press of a disabled button must do nothing. Nothing is observed directly for
+"nothing", so each such press is followed by one that has a visible effect (a coil
+write, the port being taken): the program handles input in order, so by the time
+that effect shows, the earlier press has been handled, and any error box it had
+raised would already exist.
+"""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import HarnessError, Session, poll  # noqa: E402
+
+ERROR_CAPTION = "Ondrel"
+
+
+class E2eCase(unittest.TestCase):
+    def assert_quiet(self, session):
+        """No error box exists and the module saw no write that no check took."""
+        self.assertEqual(session.display.windows(ERROR_CAPTION, visible=False), [])
+        self.assertEqual(session.peer.pending(), [])
+
+    def dismiss_error(self, session, app):
+        """An "Ondrel" box is up; Enter closes it and the dialog goes on."""
+        box = session.display.wait_window(ERROR_CAPTION)
+        session.display.activate(box)
+        session.display.keys("Return")
+        session.display.wait_no_window(ERROR_CAPTION)
+        self.assertIsNone(app.proc.poll(), "Enter on the error box ended the program")
+        session.display.activate(app.window)
+
+    def open_com1_by_keyboard(self, session, app):
+        """From the start state: the port box has the focus; pick "COM1:" and open."""
+        d = session.display
+        d.keys("Down")                      # first entry of the list: "COM1:"
+        d.keys("Tab")
+        d.type("1")                         # address
+        d.keys("Tab")
+        d.type("9600")                      # baud rate
+        d.keys("Tab", "space")              # "Open COM" has the focus
+        session.peer.wait_held()
+
+
+class OperatorRoad(E2eCase):
+    def test_open_write_close_with_keyboard_and_mouse(self):
+        with Session() as s:
+            app = s.start()
+            d = s.display
+
+            # Step 1: "COM1:" picked from the dropped list with the mouse.
+            before = set(d.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                               check=False).split())
+            app.click("port", fx=0.95)      # the arrow at the box's right end
+            popup = poll("the port list to drop down", lambda: [
+                w for w in d.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                                 check=False).split() if w not in before])
+            x, y, w, h = d.geometry(int(popup[0]))
+            d.click_at(int(popup[0]), w // 2, h // 10)   # first of the five entries
+            poll("the port list to close", lambda: not any(
+                p in d.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                           check=False).split() for p in popup))
+            d.activate(app.window)
+            d.keys("Tab")
+            d.type("1")
+            d.keys("Tab")
+            d.type("9600")
+            d.keys("Tab", "space")
+            s.peer.wait_held()
+
+            # Step 2, by keyboard: channel "10" is hexadecimal, coil 16.
+            app.focus_entry("total")
+            d.type("16")
+            d.keys("Tab")
+            d.type("10")
+            d.keys("Tab", "space")          # "On"
+            s.peer.expect_coil(1, 16, 1)
+            d.keys("Tab", "space")          # "Off"
+            s.peer.expect_coil(1, 16, 0)
+            d.keys("space")                 # the same button again: a second write
+            s.peer.expect_coil(1, 16, 0)
+
+            # And by mouse.
+            app.click("on")
+            s.peer.expect_coil(1, 16, 1)
+
+            # "Open COM" is disabled while the port is open.
+            app.click("open")
+            app.click("off")
+            s.peer.expect_coil(1, 16, 0)
+            self.assert_quiet(s)
+            self.assertTrue(s.peer.held())
+
+            # A changed channel takes effect at the next press.
+            app.focus_entry("channel", "1f")
+            app.click("on")
+            s.peer.expect_coil(1, 31, 1)
+
+            # "Close COM" by mouse releases the port; then only "Open COM" answers.
+            app.click("close")
+            s.peer.wait_held(False)
+            for button in ("on", "off", "close"):
+                app.click(button)
+            app.click("open")
+            s.peer.wait_held()
+            app.click("off")
+            s.peer.expect_coil(1, 31, 0)
+            self.assert_quiet(s)
+
+            # "Close COM" by keyboard: Shift+Tab from the total box.
+            app.focus_entry("total")
+            d.keys("shift+Tab", "space")
+            s.peer.wait_held(False)
+
+            d.keys("Escape")
+            self.assertEqual(app.wait_exit(), 0)
+            self.assert_quiet(s)
+
+
+class Failures(E2eCase):
+    def test_failures_show_a_box_that_enter_dismisses(self):
+        with Session(units=(1,)) as s:
+            app = s.start()
+            d = s.display
+
+            # Before any open the library is given the handle 0 and refuses it.
+            app.click("on")
+            self.dismiss_error(s, app)
+
+            # "COM2:" names a device that does not exist.
+            app.click("port")
+            d.keys("Down", "Down")          # "COM1:", then "COM2:"
+            d.keys("Tab")
+            d.type("1")
+            d.keys("Tab")
+            d.type("9600")
+            d.keys("Tab", "space")
+            self.dismiss_error(s, app)
+            self.assertFalse(s.peer.held())
+            self.assertIn("no-such-device-COM2", app.stderr())
+
+            # "Open COM" stayed enabled: back to "COM1:" and open it.
+            app.click("port")
+            d.keys("Up")
+            app.click("open")
+            s.peer.wait_held()
+
+            # Unit 2 does not answer: no coil changes, a box, and the dialog goes on.
+            app.focus_entry("address", "2")
+            app.focus_entry("total", "16")
+            app.focus_entry("channel", "10")
+            app.click("on")
+            self.dismiss_error(s, app)
+            self.assertEqual(s.peer.pending(), [])
+
+            # Channel "20" is 32, beyond 16 channels: the library refuses it.
+            app.focus_entry("address", "1")
+            app.focus_entry("channel", "20")
+            app.click("on")
+            self.dismiss_error(s, app)
+            self.assertEqual(s.peer.pending(), [])
+
+            # The buttons did not change: "On" and "Off" still write.
+            app.focus_entry("channel", "10")
+            app.click("on")
+            s.peer.expect_coil(1, 16, 1)
+            app.click("off")
+            s.peer.expect_coil(1, 16, 0)
+            self.assert_quiet(s)
+
+            d.keys("Escape")
+            self.assertEqual(app.wait_exit(), 0)
+
+
+# --- Ending the program ---------------------------------------------------------
+
+def parse_trace(path):
+    """The traced calls as (name, arguments, result), split calls joined."""
+    pending = {}
+    calls = []
+    line_re = re.compile(r"^(\d+)\s+(.*)$")
+    with open(path, errors="replace") as trace:
+        for raw in trace:
+            m = line_re.match(raw.rstrip("\n"))
+            if not m:
+                continue
+            pid, text = m.groups()
+            if text.endswith("<unfinished ...>"):
+                pending[pid] = text[: -len("<unfinished ...>")]
+                continue
+            resumed = re.match(r"^<\.\.\. \w+ resumed>(.*)$", text)
+            if resumed:
+                text = pending.pop(pid, "") + resumed.group(1)
+            call = re.match(r"^(\w+)\((.*)\)\s+=\s+(.*)$", text)
+            if call:
+                calls.append(call.groups())
+    return calls
+
+
+OPEN_CALLS = {"open", "openat", "openat2", "creat"}
+CHANGE_CALLS = {"mkdir", "mkdirat", "rename", "renameat", "renameat2", "link", "linkat",
+                "symlink", "symlinkat", "unlink", "unlinkat", "truncate"}
+WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b")
+
+
+def result_path(result):
+    """The path strace -y gives for a returned descriptor: '5</dev/pts/3>'."""
+    m = re.match(r"^\d+<(.*)>", result)
+    return m.group(1) if m else None
+
+
+def files_under(root):
+    found = []
+    for folder, dirs, files in os.walk(root):
+        found += [os.path.join(folder, name) for name in dirs + files]
+    return sorted(found)
+
+
+def ends(keys=None, focus=None, wm_close=False):
+    def act(session, app):
+        if focus:
+            app.focus_entry(focus)
+        if keys:
+            session.display.keys(keys)
+        if wm_close:
+            session.display.run(["wmctrl", "-c", "Arvolt"])
+    return act
+
+
+# (name, open the port first, how the operator ends the dialog)
+ENDINGS = [
+    ("escape", True, ends(keys="Escape")),
+    ("enter_in_entry_box", True, ends(focus="address", keys="Return")),
+    ("enter_in_port_box_at_start", False, ends(keys="Return")),
+    ("window_manager_close", True, ends(wm_close=True)),
+]
+
+
+class Endings(E2eCase):
+    """Each way out ends the process; with the port open it makes no close call
+    (the device's descriptor is closed only by the process's exit, so strace sees
+    no close of it); and the program writes, creates and removes no file."""
+
+    def check_ending(self, open_port, act):
+        with Session() as s:
+            trace = os.path.join(s.workdir, "trace")
+            app = s.start(trace=trace)
+            if open_port:
+                self.open_com1_by_keyboard(s, app)
+            act(s, app)
+            self.assertEqual(app.wait_exit(), 0)
+            self.assert_quiet(s)
+
+            calls = parse_trace(trace)
+            self.assertTrue(calls, "empty trace")
+            device = s.peer.slave
+            opened = [c for c in calls if c[0] in OPEN_CALLS and result_path(c[2]) == device]
+            self.assertEqual(len(opened), 1 if open_port else 0, opened)
+            closed = [c for c in calls if c[0] == "close" and f"<{device}>" in c[1]]
+            self.assertEqual(closed, [], "the port was closed on the way out")
+
+            written = []
+            for name, args, result in calls:
+                if result.startswith("-1"):
+                    continue
+                if name in OPEN_CALLS and (name == "creat" or WRITE_FLAGS.search(args)):
+                    path = result_path(result)
+                    if path != device and not allowed_write(path, s):
+                        written.append((name, args, result))
+                elif name in CHANGE_CALLS:
+                    written.append((name, args, result))
+            self.assertEqual(written, [], "the program wrote to the file system")
+            self.assertEqual(files_under(app.home), [], "the program left files in its home")
+
+
+def allowed_write(path, session):
+    """Descriptors the window system opens for writing that are no file of the program."""
+    return path in ("/dev/null",)
+
+
+for _name, _open, _act in ENDINGS:
+    def _test(self, open_port=_open, act=_act):
+        self.check_ending(open_port, act)
+    setattr(Endings, f"test_{_name}", _test)
+
+
+def test_ids():
+    loader = unittest.TestLoader()
+    suite = loader.loadTestsFromModule(sys.modules[__name__])
+    ids = []
+    stack = [suite]
+    while stack:
+        item = stack.pop()
+        if isinstance(item, unittest.TestSuite):
+            stack.extend(item)
+        else:
+            ids.append(item.id().split(".", 1)[1])
+    return sorted(ids)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(test_ids()))
+        sys.exit(0)
+    unittest.main(verbosity=2)
