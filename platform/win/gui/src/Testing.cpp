@@ -1,0 +1,61 @@
+#include "win/testing.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "Application.h"
+#include "DialogWindow.h"
+#include "Icons.h"
+#include "MessageBox.h"
+#include "WindowTable.h"
+
+namespace win::testing {
+
+QApplication& Application()
+{
+    return gui::EnsureApplication();
+}
+
+QWidget* WidgetOf(HWND hWnd)
+{
+    const gui::WindowRecord* r = gui::WindowTable::Instance().Find(hWnd);
+    return r ? r->widget.data() : nullptr;
+}
+
+HWND HandleOf(const QWidget* widget)
+{
+    return gui::WindowTable::Instance().HandleOf(widget);
+}
+
+HWND ActiveDialog()
+{
+    const auto& dialogs = gui::DialogWindow::ModalDialogs();
+    return dialogs.empty() ? nullptr : dialogs.back()->Handle();
+}
+
+std::vector<QMessageBox*> MessageBoxes()
+{
+    std::vector<QMessageBox*> result;
+    for (const auto& box : gui::OpenMessageBoxes()) {
+        if (!box.isNull()) {
+            result.push_back(box.data());
+        }
+    }
+    return result;
+}
+
+QIcon IconPicture(HICON icon)
+{
+    return gui::IconTable::Instance().ToQIcon(icon);
+}
+
+BaseUnits DialogBaseUnits(HWND hDlg)
+{
+    gui::DialogWindow* dialog = gui::WindowTable::Instance().DialogOf(hDlg);
+    if (dialog == nullptr) {
+        return {};
+    }
+    return {dialog->Units().BaseX(), dialog->Units().BaseY()};
+}
+
+}  // namespace win::testing
