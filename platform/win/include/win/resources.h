@@ -36,7 +36,8 @@ struct ResourceEntry {
 
 class ResourceTable {
 public:
-    // Parses a whole .res file (the 32-byte empty header entry first).
+    // Parses a whole .res file (the 32-byte empty header entry first); the
+    // table holds the entries after it, in file order.
     static std::optional<ResourceTable> Parse(Bytes file);
 
     // language 0xFFFF means "any language" (the first match in file order).
@@ -59,7 +60,7 @@ struct DialogItem {
     std::uint16_t id = 0;
     NameOrId windowClass;   // ordinal 0x80 button, 0x81 edit, 0x82 static, 0x85 combo box
     NameOrId text;
-    std::vector<std::uint8_t> creationData;
+    std::vector<std::uint8_t> creationData;   // the bytes after its size word
 };
 
 struct DialogTemplate {
