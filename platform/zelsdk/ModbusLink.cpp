@@ -49,7 +49,7 @@ Expected<ModbusLink> ModbusLink::attach(const std::string& device, int baud, int
 
 Status ModbusLink::writeCoil(int unit, int address, bool on)
 {
-    // The RTU backend drops answers from any unit but the context's own.
+    // Some libmodbus versions drop answers from any unit but the context's own.
     if (modbus_set_slave(ctx_.get(), unit) != 0)
         return fail(std::string("unit: ") + modbus_strerror(errno));
     if (modbus_flush(ctx_.get()) < 0)
