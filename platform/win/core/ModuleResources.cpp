@@ -11,7 +11,9 @@ namespace win {
 
 const ResourceTable& ModuleResources()
 {
-    static const ResourceTable table = [] {
+    // Never destroyed: static objects of the program may still find
+    // resources while they are destroyed at exit.
+    static const ResourceTable* const table = new ResourceTable([] {
         const std::uint8_t* begin = arvolt_res_begin;
         const std::uint8_t* end = arvolt_res_end;
         if (begin == nullptr || end == nullptr || end < begin) {
@@ -19,8 +21,8 @@ const ResourceTable& ModuleResources()
         }
         Bytes file(begin, static_cast<std::size_t>(end - begin));
         return ResourceTable::Parse(file).value_or(ResourceTable{});
-    }();
-    return table;
+    }());
+    return *table;
 }
 
 }  // namespace win
