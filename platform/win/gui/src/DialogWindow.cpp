@@ -55,7 +55,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Create(const DialogTemplate& dialogT
     if (!dialog->AddControls(dialogTemplate)) {
         return nullptr;
     }
-    dialog->Place(dialogTemplate);
+    dialog->Place();
     return dialog;
 }
 
@@ -124,9 +124,10 @@ bool DialogWindow::AddControls(const DialogTemplate& t)
     return true;
 }
 
-void DialogWindow::Place(const DialogTemplate&)
+void DialogWindow::Place()
 {
-    const QSize size = this->size();
+    // Once shown, the window manager's frame counts too.
+    const QSize size = isVisible() ? frameGeometry().size() : this->size();
     QPoint topLeft;
     if (m_style & DS_ABSALIGN) {
         topLeft = QPoint(m_units.X(m_origin.x()), m_units.Y(m_origin.y()));
@@ -156,7 +157,7 @@ INT_PTR DialogWindow::RunModal(LPARAM initParam)
     if (!m_ended) {
         if (m_style & WS_VISIBLE) {
             show();
-            raise();
+            Place();
             activateWindow();
         }
         if (setFocus != 0) {

@@ -58,7 +58,7 @@ private:
     DialogWindow(const DialogTemplate& dialogTemplate, QWidget* owner, DLGPROC dialogProc,
                  const QFont& font);
     bool AddControls(const DialogTemplate& dialogTemplate);
-    void Place(const DialogTemplate& dialogTemplate);
+    void Place();
     bool HandleDialogKey(QKeyEvent* event);
     int FocusedControl() const;
     bool CanTakeTabFocus(const ControlEntry& control) const;

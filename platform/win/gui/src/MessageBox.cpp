@@ -49,7 +49,6 @@ int MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT)
     QObject::connect(box.get(), &QDialog::finished, &loop, [&loop] { loop.exit(); });
     win::gui::OpenBoxEntry entry(box.get());
     box->show();
-    box->raise();
     box->activateWindow();
     loop.exec();
     return IDOK;
