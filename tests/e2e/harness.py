@@ -93,6 +93,9 @@ class Processes:
             os.killpg(proc.pid, signal.SIGKILL)
         with contextlib.suppress(subprocess.TimeoutExpired):
             proc.wait(timeout=grace)
+        for pipe in (proc.stdin, proc.stdout, proc.stderr):
+            if pipe:
+                pipe.close()
 
     def stop_all(self):
         while self._procs:
@@ -175,9 +178,11 @@ class Display:
         poll(f'no window titled "{title}"', lambda: not self.windows(title, visible=False), timeout)
 
     def geometry(self, window):
-        out = self.run(["xdotool", "getwindowgeometry", "--shell", str(window)])
-        values = dict(line.split("=", 1) for line in out.split())
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        """(x, y, width, height) of the window's client area on the screen."""
+        out = self.run(["xwininfo", "-id", str(window)])
+        values = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                              "Width", "Height"))
 
     def active_window(self):
         out = self.run(["xdotool", "getactivewindow"], check=False).strip()
@@ -225,8 +230,9 @@ class Peer:
         self.slave = first.split(" ", 1)[1]
 
     def _read(self):
-        for line in self.proc.stdout:
-            self._lines.put(line.rstrip("\n"))
+        with contextlib.suppress(ValueError, OSError):  # the pipe closed at the end
+            for line in self.proc.stdout:
+                self._lines.put(line.rstrip("\n"))
         self._lines.put(None)
 
     def _next_line(self, timeout, what):
@@ -312,7 +318,7 @@ class Arvolt:
         env.update(extra_env or {})
         argv = [os.path.join(build_dir(), "Arvolt")]
         if trace:
-            argv = ["strace", "-f", "-qq", "-y", "-o", trace, "-e",
+            argv = ["strace", "-f", "-qq", "-y", "-k", "-o", trace, "-e",
                     "trace=" + ",".join(TRACED_CALLS)] + argv
         self.stderr_path = os.path.join(workdir, "arvolt.stderr")
         with open(self.stderr_path, "w") as stderr:
@@ -374,10 +380,25 @@ class Session(contextlib.AbstractContextManager):
     def start(self, **kwargs):
         return Arvolt(self.procs, self.display, self.workdir, self.peer, **kwargs)
 
+    def keep_evidence(self):
+        """On a failure, a picture of the screen and the program's files go to
+        $ARVOLT_E2E_ARTIFACTS, when it is set."""
+        target = os.environ.get("ARVOLT_E2E_ARTIFACTS")
+        if not target:
+            return
+        os.makedirs(target, exist_ok=True)
+        with contextlib.suppress(Exception):
+            self.display.run(["import", "-window", "root", os.path.join(target, "screen.png")])
+        for name in ("arvolt.stderr", "trace"):
+            with contextlib.suppress(OSError):
+                shutil.copy(os.path.join(self.workdir, name), target)
+
     def close(self):
         self.procs.stop_all()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, exc, tb):
+        if exc_type is not None:
+            self.keep_evidence()
         self.close()
         return False

@@ -80,7 +80,7 @@ class OperatorRoad(E2eCase):
 
             # Step 2, by keyboard: channel "10" is hexadecimal, coil 16.
             app.focus_entry("total")
-            d.type("16")
+            d.type("32")
             d.keys("Tab")
             d.type("10")
             d.keys("Tab", "space")          # "On"
@@ -157,13 +157,13 @@ class Failures(E2eCase):
 
             # Unit 2 does not answer: no coil changes, a box, and the dialog goes on.
             app.focus_entry("address", "2")
-            app.focus_entry("total", "16")
+            app.focus_entry("total", "32")
             app.focus_entry("channel", "10")
             app.click("on")
             self.dismiss_error(s, app)
             self.assertEqual(s.peer.pending(), [])
 
-            # Channel "20" is 32, beyond 16 channels: the library refuses it.
+            # Channel "20" is 32, not below 32 channels: the library refuses it.
             app.focus_entry("address", "1")
             app.focus_entry("channel", "20")
             app.click("on")
@@ -184,14 +184,33 @@ class Failures(E2eCase):
 
 # --- Ending the program ---------------------------------------------------------
 
+class Call:
+    """One traced system call with the stack it was made from (strace -k)."""
+
+    def __init__(self, name, args, result):
+        self.name, self.args, self.result = name, args, result
+        self.stack = []
+
+    def __repr__(self):
+        return f"{self.name}({self.args}) = {self.result}" + "".join(
+            "\n    " + frame for frame in self.stack[:6])
+
+
 def parse_trace(path):
-    """The traced calls as (name, arguments, result), split calls joined."""
+    """The traced calls, split calls joined, each with its stack."""
     pending = {}
     calls = []
+    last = None
     line_re = re.compile(r"^(\d+)\s+(.*)$")
     with open(path, errors="replace") as trace:
         for raw in trace:
-            m = line_re.match(raw.rstrip("\n"))
+            raw = raw.rstrip("\n")
+            if raw.startswith(" > "):
+                if last is not None:
+                    last.stack.append(raw[3:])
+                continue
+            last = None
+            m = line_re.match(raw)
             if not m:
                 continue
             pid, text = m.groups()
@@ -203,7 +222,8 @@ def parse_trace(path):
                 text = pending.pop(pid, "") + resumed.group(1)
             call = re.match(r"^(\w+)\((.*)\)\s+=\s+(.*)$", text)
             if call:
-                calls.append(call.groups())
+                last = Call(*call.groups())
+                calls.append(last)
     return calls
 
 
@@ -211,12 +231,30 @@ OPEN_CALLS = {"open", "openat", "openat2", "creat"}
 CHANGE_CALLS = {"mkdir", "mkdirat", "rename", "renameat", "renameat2", "link", "linkat",
                 "symlink", "symlinkat", "unlink", "unlinkat", "truncate"}
 WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b")
+# The frame of the C library's exit, which runs the static destructors.
+EXIT_FRAME = re.compile(r"\((exit|__run_exit_handlers)\+0x")
 
 
 def result_path(result):
     """The path strace -y gives for a returned descriptor: '5</dev/pts/3>'."""
     m = re.match(r"^\d+<(.*)>", result)
     return m.group(1) if m else None
+
+
+def writes_file(call, device, home):
+    """Whether a successful call opened a file for writing or changed a folder,
+    beyond the serial device and what allowed_write lets the window system do."""
+    if call.result.startswith("-1"):
+        return False
+    if call.name in OPEN_CALLS:
+        if call.name != "creat" and not WRITE_FLAGS.search(call.args):
+            return False
+        path = result_path(call.result)
+        return path != device and not allowed_write(path, home)
+    if call.name in CHANGE_CALLS:
+        named = re.search(r'"([^"]*)"', call.args)
+        return not (named and allowed_write(named.group(1), home))
+    return False
 
 
 def files_under(root):
@@ -258,34 +296,38 @@ class Endings(E2eCase):
             if open_port:
                 self.open_com1_by_keyboard(s, app)
             act(s, app)
-            self.assertEqual(app.wait_exit(), 0)
+            status = app.wait_exit()
             self.assert_quiet(s)
 
             calls = parse_trace(trace)
             self.assertTrue(calls, "empty trace")
             device = s.peer.slave
-            opened = [c for c in calls if c[0] in OPEN_CALLS and result_path(c[2]) == device]
+            opened = [c for c in calls if c.name in OPEN_CALLS and result_path(c.result) == device]
             self.assertEqual(len(opened), 1 if open_port else 0, opened)
-            closed = [c for c in calls if c[0] == "close" and f"<{device}>" in c[1]]
-            self.assertEqual(closed, [], "the port was closed on the way out")
+            # The library may release what it holds as the process exits; what
+            # must not happen is a close made while the program still runs.
+            closed = [c for c in calls if c.name == "close" and f"<{device}>" in c.args]
+            early = [c for c in closed if any("uart_Close" in f for f in c.stack)
+                     or not any(EXIT_FRAME.search(f) for f in c.stack)]
+            self.assertEqual(early, [], "the port was closed on the way out")
 
-            written = []
-            for name, args, result in calls:
-                if result.startswith("-1"):
-                    continue
-                if name in OPEN_CALLS and (name == "creat" or WRITE_FLAGS.search(args)):
-                    path = result_path(result)
-                    if path != device and not allowed_write(path, s):
-                        written.append((name, args, result))
-                elif name in CHANGE_CALLS:
-                    written.append((name, args, result))
+            written = [c for c in calls if writes_file(c, device, app.home)]
             self.assertEqual(written, [], "the program wrote to the file system")
-            self.assertEqual(files_under(app.home), [], "the program left files in its home")
+            left = [f for f in files_under(app.home) if not allowed_write(f, app.home)]
+            self.assertEqual(left, [], "the program left files in its home")
+            self.assertEqual(status, 0)
 
 
-def allowed_write(path, session):
-    """Descriptors the window system opens for writing that are no file of the program."""
-    return path in ("/dev/null",)
+def allowed_write(path, home):
+    """What the window system may open for writing, none of it the program's:
+    /dev/null (the D-Bus client library points a child's standard descriptors
+    there), and fontconfig's cache, which it rebuilds in the user's cache folder
+    when the system's copy is stale for the installed fonts."""
+    if path == "/dev/null":
+        return True
+    fontconfig = os.path.join(home, ".cache", "fontconfig")
+    return path is not None and (path == fontconfig or path.startswith(fontconfig + os.sep)
+                                 or path in (os.path.join(home, ".cache"), home))
 
 
 for _name, _open, _act in ENDINGS:
