@@ -211,4 +211,5 @@ int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmd
 void AFXAPI AfxWinTerm()
 {
     afx::HandleMaps::Instance().DeleteTemporaries();
+    win::ShutdownWindowing();
 }

@@ -80,4 +80,8 @@ INT_PTR DialogBoxFromTemplate(Bytes dialogTemplate, HWND hWndOwner, DLGPROC dial
 // The name under which the toolkit application is created on first need.
 void SetApplicationName(std::u16string_view name);
 
+// The program's orderly end: releases what the window system holds (every
+// window is gone by then). Windows made afterwards start it afresh.
+void ShutdownWindowing();
+
 }  // namespace win
