@@ -149,11 +149,20 @@ INT_PTR ModalScript::Run(CDialog& dlg, std::chrono::milliseconds limit)
     return result;
 }
 
+namespace {
+// The window system ends with the tests, before static objects are destroyed.
+class WindowingEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { win::ShutdownWindowing(); }
+};
+}  // namespace
+
 CWinApp& TestApplication()
 {
     static CWinApp app(u"ArvoltTests");
     static const bool initialised = [] {
         AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWDEFAULT);
+        ::testing::AddGlobalTestEnvironment(new WindowingEnvironment);
         return true;
     }();
     (void)initialised;
