@@ -1,0 +1,138 @@
+// The four commands end to end on the real I/O library, against a Modbus RTU
+// module on a pseudo-terminal that the port name COM1 is pointed at.
+#include <cstdlib>
+
+#include "command_testing.h"
+#include "rtu_peer.h"
+#include "zelsdk.h"
+
+namespace {
+
+using cmdtest::ButtonState;
+using cmdtest::SetText;
+
+class LineTest : public cmdtest::CommandTest {
+protected:
+    void SetUp() override
+    {
+        cmdtest::CommandTest::SetUp();
+        RtuPeerOptions options;
+        options.units = {1};
+        options.coils = 64;
+        m_peer = std::make_unique<RtuPeer>(options);
+        ::setenv("ZELSDK_COM1", m_peer->slavePath().c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("ZELSDK_COM1"); }
+
+    // Step 1 of the dialog: "COM1:" from the list, 9600 baud, then "Open COM".
+    static void OpenCom1()
+    {
+        dlgtest::ControlAs<QComboBox>(IDC_COMBO_PORT)->setCurrentIndex(0);
+        SetText(IDC_EDIT_ADDRESS, "1");
+        SetText(IDC_EDIT_BAUD, "9600");
+        dlgtest::Click(IDC_BUTTON_OPEN);
+    }
+
+    std::unique_ptr<RtuPeer> m_peer;
+};
+
+TEST_F(LineTest, OnAndOffSwitchTheCoilAndCloseReleasesTheDevice)
+{
+    CDigitalOutputDlg dlg;
+    std::optional<bool> afterOn, afterOff;
+    cmdtest::Buttons afterOpen{}, afterClose{};
+    std::size_t boxes = 99;
+    dlgtest::ModalScript()
+        .Then([&] {
+            OpenCom1();
+            afterOpen = ButtonState();
+            SetText(IDC_EDIT_TOTAL_DO, "32");
+            SetText(IDC_EDIT_WRITE_CHANNEL, "10");
+            dlgtest::Click(IDC_BUTTON_ON);
+            afterOn = m_peer->coil(1, 16);
+            dlgtest::Click(IDC_BUTTON_OFF);
+            afterOff = m_peer->coil(1, 16);
+            dlgtest::Click(IDC_BUTTON_CLOSE);
+            afterClose = ButtonState();
+            boxes = dlgtest::MessageBoxes().size();
+        })
+        .Then([] { dlgtest::Key(Qt::Key_Escape); })
+        .Run(dlg);
+    EXPECT_EQ(afterOpen, cmdtest::kOpenState);
+    EXPECT_EQ(afterOn, std::optional<bool>(true));
+    EXPECT_EQ(afterOff, std::optional<bool>(false));
+    EXPECT_EQ(afterClose, cmdtest::kClosedState);
+    EXPECT_EQ(boxes, 0u);
+    EXPECT_EQ(g_bWriteResult, 1);
+    EXPECT_EQ(m_peer->requestCount(), 2u);
+
+    // Released: the device can be taken again.
+    HANDLE again = uart_Open("COM1:,9600");
+    EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(uart_Close(again), TRUE);
+}
+
+struct FailureCase {
+    std::string name;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+    QString address, total, channel;
+};
+
+class WriteFailure : public LineTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(WriteFailure, ShowsWriteDobitError)
+{
+    const FailureCase& c = GetParam();
+    CDigitalOutputDlg dlg;
+    cmdtest::Box box;
+    dlgtest::ModalScript()
+        .Then([&] {
+            OpenCom1();
+            SetText(IDC_EDIT_ADDRESS, c.address);
+            SetText(IDC_EDIT_TOTAL_DO, c.total);
+            SetText(IDC_EDIT_WRITE_CHANNEL, c.channel);
+            dlgtest::Click(IDC_BUTTON_ON);
+        })
+        .WaitForMessageBoxes(1)
+        .Then([&] { box = cmdtest::InnermostBox(); })
+        .Then([] { dlgtest::DismissMessageBox(); })
+        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .Then([] {
+            EXPECT_EQ(ButtonState(), cmdtest::kOpenState);
+            dlgtest::Key(Qt::Key_Escape);
+        })
+        .Run(dlg);
+    EXPECT_EQ(box.caption, "Ondrel");
+    EXPECT_EQ(box.text, "Write dobit error");
+    EXPECT_EQ(g_bWriteResult, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteFailure,
+    ::testing::Values(FailureCase{"UnitThatDoesNotAnswer", "2", "32", "10"},
+                      FailureCase{"IllegalCoil", "1", "256", "40"},  // coil 64 of 64
+                      FailureCase{"ChannelNotBelowTotal", "1", "16", "10"},
+                      FailureCase{"BroadcastAddress", "0", "32", "1"}),
+    dlgtest::CaseName());
+
+TEST_F(LineTest, MissingDeviceShowsOpenPortError)
+{
+    ::setenv("ZELSDK_COM1", "/nonexistent/arvolt-serial", 1);
+    CDigitalOutputDlg dlg;
+    cmdtest::Box box;
+    dlgtest::ModalScript()
+        .Then([] { OpenCom1(); })
+        .WaitForMessageBoxes(1)
+        .Then([&] { box = cmdtest::InnermostBox(); })
+        .Then([] { dlgtest::DismissMessageBox(); })
+        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .Then([] {
+            EXPECT_EQ(ButtonState(), cmdtest::kStartState);
+            dlgtest::Key(Qt::Key_Escape);
+        })
+        .Run(dlg);
+    EXPECT_EQ(box.text, "Open Port Error");
+    EXPECT_EQ(g_hPort, INVALID_HANDLE_VALUE);
+}
+
+}  // namespace
