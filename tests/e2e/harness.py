@@ -300,6 +300,9 @@ def program_env(display, workdir):
         "XDG_RUNTIME_DIR": runtime,
         "QT_QPA_PLATFORM": "xcb",
         "LANG": "C.UTF-8",
+        # Read only by a build with the sanitizers.
+        "LSAN_OPTIONS": "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                       "lsan.supp"),
     }
 
 
@@ -318,6 +321,9 @@ class Arvolt:
         env.update(extra_env or {})
         argv = [os.path.join(build_dir(), "Arvolt")]
         if trace:
+            # LeakSanitizer stops the process with ptrace itself, which it cannot
+            # while strace holds it; the untraced cases look for leaks.
+            env["ASAN_OPTIONS"] = "detect_leaks=0"
             argv = ["strace", "-f", "-qq", "-y", "-k", "-o", trace, "-e",
                     "trace=" + ",".join(TRACED_CALLS)] + argv
         self.stderr_path = os.path.join(workdir, "arvolt.stderr")
@@ -370,6 +376,8 @@ class Session(contextlib.AbstractContextManager):
     def __init__(self, units=(1,)):
         self.workdir = tempfile.mkdtemp(prefix="arvolt-e2e-")
         self.procs = Processes()
+        if os.environ.get("ARVOLT_E2E_ARTIFACTS"):  # what an earlier run left
+            shutil.rmtree(os.environ["ARVOLT_E2E_ARTIFACTS"], ignore_errors=True)
         try:
             self.display = Display(self.procs, self.workdir)
             self.peer = Peer(self.procs, os.path.join(self.workdir, "com1"), units=units)
