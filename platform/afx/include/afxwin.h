@@ -104,7 +104,7 @@ class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:
     CWnd() = default;
-    ~CWnd() override;
+    virtual ~CWnd();
 
     HWND m_hWnd = nullptr;
 
@@ -144,7 +144,7 @@ class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
 public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-    ~CDialog() override;
+    virtual ~CDialog();
 
     virtual INT_PTR DoModal();
     void EndDialog(int nResult);
@@ -182,7 +182,7 @@ public:
     // Registers the object as the module's one application. With no name the
     // name is settled at start-up, from the executable's file name.
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
-    ~CWinApp() override;
+    virtual ~CWinApp();
 
     HINSTANCE m_hInstance = nullptr;
     LPTSTR m_lpCmdLine = nullptr;
@@ -193,9 +193,9 @@ public:
     LPCTSTR m_pszProfileName = nullptr;
 
     virtual BOOL InitApplication();
-    BOOL InitInstance() override;
-    int Run() override;
-    int ExitInstance() override;
+    virtual BOOL InitInstance();
+    virtual int Run();
+    virtual int ExitInstance();
 
     HICON LoadIcon(UINT nIDResource) const;
     HICON LoadIcon(LPCTSTR lpszResourceName) const;
