@@ -11,10 +11,11 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import Display, Processes, build_dir, program_env  # noqa: E402
+from harness import Display, Processes, build_dir, end_on_sigterm, program_env  # noqa: E402
 
 
 def main():
+    end_on_sigterm()
     runs = sys.argv[1] if len(sys.argv) > 1 else "20"
     build = build_dir()
     workdir = tempfile.mkdtemp(prefix="arvolt-bench-")

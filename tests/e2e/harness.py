@@ -60,6 +60,14 @@ def poll(what, predicate, timeout=WAIT, step=STEP):
         time.sleep(step)
 
 
+def end_on_sigterm():
+    """Turns SIGTERM (a test driver's timeout) into an exit that runs every
+    clean-up on its way, so no process outlives the test."""
+    def leave(signum, frame):
+        raise SystemExit(128 + signum)
+    signal.signal(signal.SIGTERM, leave)
+
+
 def build_dir():
     path = os.environ.get("ARVOLT_BUILD")
     if not path:

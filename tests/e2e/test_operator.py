@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import HarnessError, Session, poll  # noqa: E402
+from harness import Session, end_on_sigterm, poll  # noqa: E402
 
 ERROR_CAPTION = "Ondrel"
 
@@ -354,4 +354,5 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:
         print(";".join(test_ids()))
         sys.exit(0)
+    end_on_sigterm()
     unittest.main(verbosity=2)
