@@ -177,12 +177,12 @@ private:
     std::string m_text;
 };
 
-// Formats one conversion that C's printf knows, given its full spec.
+// Formats one conversion that C's printf knows, given its full directive.
 template <typename T>
-std::string FormatOne(const std::string& spec, T value)
+std::string FormatOne(const std::string& directive, T value)
 {
     char buffer[win::kWsprintfMax + 1];
-    const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    const int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0) {
         return {};
     }
@@ -264,9 +264,9 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
             break;
         }
         ++p;
-        std::string spec = "%" + flagsAndWidth;
+        std::string directive = "%" + flagsAndWidth;
         if (precision >= 0) {
-            spec += "." + std::to_string(precision);
+            directive += "." + std::to_string(precision);
         }
         const bool wide = length == "l";
         const bool knownLength = length.empty() || length == "h" || length == "hh" || wide || length == "ll";
@@ -274,11 +274,11 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
         case 'd':
         case 'i':
             if (length == "ll") {
-                out.Append(FormatOne(spec + "ll" + conversion, va_arg(args, long long)));
+                out.Append(FormatOne(directive + "ll" + conversion, va_arg(args, long long)));
             } else if (length == "l") {
-                out.Append(FormatOne(spec + "l" + conversion, va_arg(args, long)));
+                out.Append(FormatOne(directive + "l" + conversion, va_arg(args, long)));
             } else {
-                out.Append(FormatOne(spec + length + conversion, va_arg(args, int)));
+                out.Append(FormatOne(directive + length + conversion, va_arg(args, int)));
             }
             break;
         case 'u':
@@ -286,11 +286,11 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
         case 'X':
         case 'o':
             if (length == "ll") {
-                out.Append(FormatOne(spec + "ll" + conversion, va_arg(args, unsigned long long)));
+                out.Append(FormatOne(directive + "ll" + conversion, va_arg(args, unsigned long long)));
             } else if (length == "l") {
-                out.Append(FormatOne(spec + "l" + conversion, va_arg(args, unsigned long)));
+                out.Append(FormatOne(directive + "l" + conversion, va_arg(args, unsigned long)));
             } else {
-                out.Append(FormatOne(spec + length + conversion, va_arg(args, unsigned int)));
+                out.Append(FormatOne(directive + length + conversion, va_arg(args, unsigned int)));
             }
             break;
         case 'c':
@@ -298,7 +298,7 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
                 const char16_t unit = static_cast<char16_t>(va_arg(args, int));
                 out.Append(FormatWide(flagsAndWidth, -1, std::u16string_view(&unit, 1)));
             } else {
-                out.Append(FormatOne(spec + "c", va_arg(args, int)));
+                out.Append(FormatOne(directive + "c", va_arg(args, int)));
             }
             break;
         case 's':
@@ -306,16 +306,16 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
             if (wide || conversion == 'S') {
                 const WCHAR* text = va_arg(args, const WCHAR*);
                 out.Append(text == nullptr
-                               ? FormatOne(spec + "s", "(null)")
+                               ? FormatOne(directive + "s", "(null)")
                                : FormatWide(flagsAndWidth, precision,
                                             std::u16string_view(text, win::WideLength(text))));
             } else {
                 const char* text = va_arg(args, const char*);
-                out.Append(FormatOne(spec + "s", text == nullptr ? "(null)" : text));
+                out.Append(FormatOne(directive + "s", text == nullptr ? "(null)" : text));
             }
             break;
         case 'p':
-            out.Append(FormatOne(spec + "p", va_arg(args, void*)));
+            out.Append(FormatOne(directive + "p", va_arg(args, void*)));
             break;
         case '%':
             out.Append("%");
