@@ -176,6 +176,10 @@ class Display:
         out = self.run(argv, check=False)  # no match answers 1
         return [int(w) for w in out.split()]
 
+    def visible_windows(self):
+        return set(self.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                            check=False).split())
+
     def wait_window(self, title, timeout=WAIT):
         ids = poll(f'a window titled "{title}"', lambda: self.windows(title), timeout)
         if len(ids) != 1:
@@ -352,6 +356,21 @@ class Arvolt:
     def click(self, control, fx=0.5, fy=0.5):
         self.display.activate(self.window)
         self.display.click_at(self.window, *self.point(control, fx, fy))
+
+    def pick_port(self, index):
+        """Drops the port list down with the mouse and clicks its entry `index`."""
+        before = self.display.visible_windows()
+        self.click("port", fx=0.95)  # the arrow at the box's right end
+        popup = poll("the port list to drop down",
+                     lambda: self.display.visible_windows() - before)
+        if len(popup) != 1:
+            raise HarnessError(f"{len(popup)} new windows when the list dropped down")
+        popup = int(popup.pop())
+        width, height = self.display.geometry(popup)[2:]
+        # The list holds the five ports, one row each.
+        self.display.click_at(popup, width // 2, round(height * (index + 0.5) / 5))
+        poll("the port list to close", lambda: str(popup) not in self.display.visible_windows())
+        self.display.activate(self.window)
 
     def focus_entry(self, control, text=None):
         """Clicks into an entry box and, with `text`, replaces what it holds."""

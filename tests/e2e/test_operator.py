@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Session, end_on_sigterm, poll  # noqa: E402
+from harness import Session, end_on_sigterm  # noqa: E402
 
 ERROR_CAPTION = "Ondrel"
 
@@ -40,15 +40,19 @@ class E2eCase(unittest.TestCase):
         self.assertIsNone(app.proc.poll(), "Enter on the error box ended the program")
         session.display.activate(app.window)
 
-    def open_com1_by_keyboard(self, session, app):
-        """From the start state: the port box has the focus; pick "COM1:" and open."""
-        d = session.display
-        d.keys("Down")                      # first entry of the list: "COM1:"
-        d.keys("Tab")
-        d.type("1")                         # address
-        d.keys("Tab")
-        d.type("9600")                      # baud rate
-        d.keys("Tab", "space")              # "Open COM" has the focus
+    @staticmethod
+    def enter_step1_and_press_open(display):
+        """With the focus in the port box: address 1, 9600 baud, then "Open COM"."""
+        display.keys("Tab")
+        display.type("1")                   # the address box comes first,
+        display.keys("Tab")
+        display.type("9600")                # then the baud rate above it
+        display.keys("Tab", "space")        # "Open COM" has the focus
+
+    def open_com1_by_keyboard(self, session):
+        """From the start state, where the port box has the focus."""
+        session.display.keys("Down")        # first entry of the list: "COM1:"
+        self.enter_step1_and_press_open(session.display)
         session.peer.wait_held()
 
 
@@ -59,23 +63,8 @@ class OperatorRoad(E2eCase):
             d = s.display
 
             # Step 1: "COM1:" picked from the dropped list with the mouse.
-            before = set(d.run(["xdotool", "search", "--onlyvisible", "--name", ""],
-                               check=False).split())
-            app.click("port", fx=0.95)      # the arrow at the box's right end
-            popup = poll("the port list to drop down", lambda: [
-                w for w in d.run(["xdotool", "search", "--onlyvisible", "--name", ""],
-                                 check=False).split() if w not in before])
-            x, y, w, h = d.geometry(int(popup[0]))
-            d.click_at(int(popup[0]), w // 2, h // 10)   # first of the five entries
-            poll("the port list to close", lambda: not any(
-                p in d.run(["xdotool", "search", "--onlyvisible", "--name", ""],
-                           check=False).split() for p in popup))
-            d.activate(app.window)
-            d.keys("Tab")
-            d.type("1")
-            d.keys("Tab")
-            d.type("9600")
-            d.keys("Tab", "space")
+            app.pick_port(0)
+            self.enter_step1_and_press_open(d)
             s.peer.wait_held()
 
             # Step 2, by keyboard: channel "10" is hexadecimal, coil 16.
@@ -140,11 +129,7 @@ class Failures(E2eCase):
             # "COM2:" names a device that does not exist.
             app.click("port")
             d.keys("Down", "Down")          # "COM1:", then "COM2:"
-            d.keys("Tab")
-            d.type("1")
-            d.keys("Tab")
-            d.type("9600")
-            d.keys("Tab", "space")
+            self.enter_step1_and_press_open(d)
             self.dismiss_error(s, app)
             self.assertFalse(s.peer.held())
             self.assertIn("no-such-device-COM2", app.stderr())
@@ -285,16 +270,17 @@ ENDINGS = [
 
 
 class Endings(E2eCase):
-    """Each way out ends the process; with the port open it makes no close call
-    (the device's descriptor is closed only by the process's exit, so strace sees
-    no close of it); and the program writes, creates and removes no file."""
+    """Each way out ends the process; with the port open it makes no close call:
+    strace -k shows no close of the device's descriptor made from uart_Close or
+    before the C library's exit began (the library may let go of what it holds
+    while the process exits); and the program writes, creates and removes no file."""
 
     def check_ending(self, open_port, act):
         with Session() as s:
             trace = os.path.join(s.workdir, "trace")
             app = s.start(trace=trace)
             if open_port:
-                self.open_com1_by_keyboard(s, app)
+                self.open_com1_by_keyboard(s)
             act(s, app)
             status = app.wait_exit()
             self.assert_quiet(s)
