@@ -18,6 +18,7 @@ import re
 import sys
 import unittest
 
+sys.dont_write_bytecode = True  # no caches in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Session, end_on_sigterm  # noqa: E402
