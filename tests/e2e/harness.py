@@ -88,22 +88,28 @@ class Processes:
 
     @staticmethod
     def stop(proc, grace=5.0):
-        """Ends the process and whatever it started, by its process group."""
-        if proc.poll() is None:
+        """Ends the process and whatever it started, by its process group. The
+        leader is reaped only after the group has been killed: until then its
+        pid, which is the group's id, cannot have been given to anyone else."""
+        if proc.returncode is None:
             with contextlib.suppress(ProcessLookupError):
                 os.killpg(proc.pid, signal.SIGTERM)
-            try:
+            deadline = time.monotonic() + grace
+            while time.monotonic() < deadline and not Processes._ended(proc):
+                time.sleep(STEP)
+            with contextlib.suppress(ProcessLookupError, PermissionError):
+                os.killpg(proc.pid, signal.SIGKILL)
+            with contextlib.suppress(subprocess.TimeoutExpired):
                 proc.wait(timeout=grace)
-            except subprocess.TimeoutExpired:
-                pass
-        # Children may outlive their leader; the group id stays the leader's pid.
-        with contextlib.suppress(ProcessLookupError, PermissionError):
-            os.killpg(proc.pid, signal.SIGKILL)
-        with contextlib.suppress(subprocess.TimeoutExpired):
-            proc.wait(timeout=grace)
         for pipe in (proc.stdin, proc.stdout, proc.stderr):
             if pipe:
                 pipe.close()
+
+    @staticmethod
+    def _ended(proc):
+        """Whether the process has ended, leaving it unreaped."""
+        info = os.waitid(os.P_PID, proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+        return info is not None
 
     def stop_all(self):
         while self._procs:
