@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace zelsdk {
 
 namespace {
@@ -44,7 +46,23 @@ Expected<ModbusLink> ModbusLink::attach(const std::string& device, int baud, int
         modbus_set_response_timeout(ctx.get(), 1, 0) != 0 ||
         modbus_set_error_recovery(ctx.get(), MODBUS_ERROR_RECOVERY_NONE) != 0)
         return fail(std::string("modbus context: ") + modbus_strerror(errno));
-    return ModbusLink(std::move(ctx));
+    return ModbusLink(std::move(ctx), fd);
+}
+
+Status ModbusLink::dropStaleInput()
+{
+    // The line is non-blocking: read what is waiting until nothing is. One
+    // read that finds nothing is cheaper than a flush of the line's queues.
+    std::uint8_t junk[MODBUS_RTU_MAX_ADU_LENGTH];
+    for (;;) {
+        const ssize_t n = ::read(fd_, junk, sizeof junk);
+        if (n > 0)
+            continue;
+        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+            return Done{};  // a hung-up line fails the exchange that follows
+        if (errno != EINTR)
+            return fail(std::string("flush: ") + std::strerror(errno));
+    }
 }
 
 Status ModbusLink::writeCoil(int unit, int address, bool on)
@@ -52,8 +70,8 @@ Status ModbusLink::writeCoil(int unit, int address, bool on)
     // Some libmodbus versions drop answers from any unit but the context's own.
     if (modbus_set_slave(ctx_.get(), unit) != 0)
         return fail(std::string("unit: ") + modbus_strerror(errno));
-    if (modbus_flush(ctx_.get()) < 0)
-        return fail(std::string("flush: ") + modbus_strerror(errno));
+    if (const Status drained = dropStaleInput(); !drained)
+        return drained;
 
     const std::uint8_t request[kRequestLength] = {
         static_cast<std::uint8_t>(unit),

@@ -25,9 +25,14 @@ private:
     struct Free {
         void operator()(_modbus* ctx) const;
     };
-    explicit ModbusLink(std::unique_ptr<_modbus, Free> ctx) : ctx_(std::move(ctx)) {}
+    ModbusLink(std::unique_ptr<_modbus, Free> ctx, int fd) : ctx_(std::move(ctx)), fd_(fd) {}
+
+    // Drops whatever is waiting on the line, such as a late answer to an
+    // earlier request.
+    Status dropStaleInput();
 
     std::unique_ptr<_modbus, Free> ctx_;
+    int fd_;
 };
 
 }  // namespace zelsdk
