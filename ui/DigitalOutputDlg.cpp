@@ -120,7 +120,8 @@ void CDigitalOutputDlg::WriteDoChannel(BYTE nValue)
 
     // The channel is hexadecimal. "%lx" stores an unsigned long, which is
     // wider than the channel here: scan into one and keep its low 32 bits.
-    unsigned long ulChannel = (DWORD)nChannel;
+    // A text with no number leaves it, and so the channel, at 0.
+    unsigned long ulChannel = 0;
     sscanf(szChannel, "%lx", &ulChannel);
     nChannel = (int)(DWORD)ulChannel;
 

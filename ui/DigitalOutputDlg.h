@@ -11,8 +11,6 @@ public:
     CDigitalOutputDlg(CWnd* pParent = NULL);
     virtual ~CDigitalOutputDlg();
 
-    enum { IDD = IDD_MAIN_DIALOG };
-
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual BOOL OnInitDialog();

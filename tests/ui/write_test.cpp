@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelCase{"Negative", "-1", -1},
         // Wider than 32 bits: the low 32 bits of the scanned value.
         ChannelCase{"LowThirtyTwoBitsKept", "123456789", 0x23456789},
+        // Beyond the scan's range: glibc gives the largest value, all bits set.
+        ChannelCase{"BeyondTheScansRange", QString(19, 'f'), -1},
         ChannelCase{"BeyondTheTotal", "20", 32}),
     dlgtest::CaseName());
 
@@ -161,10 +163,7 @@ TEST_P(WriteAnswer, KeepsItsLowByteAndShowsTheBoxOnZero)
     cmdtest::Buttons buttons{};
     auto script = dlgtest::ModalScript().Then([] { dlgtest::Click(IDC_BUTTON_ON); });
     if (c.stored == 0) {
-        script.WaitForMessageBoxes(1)
-            .Then([&] { box = cmdtest::InnermostBox(); })
-            .Then([] { dlgtest::DismissMessageBox(); })
-            .WaitUntil(cmdtest::NoBoxUp, "no box up");
+        script.AnswerMessageBox([&] { box = cmdtest::InnermostBox(); });
     } else {
         script.Then([&] { box = cmdtest::InnermostBox(); });
     }
@@ -200,19 +199,13 @@ TEST_F(WriteTest, PassesTheHandleHeldNow)
     dlgtest::ModalScript()
         .Then([] { dlgtest::Click(IDC_BUTTON_ON); })
         .Then([] { dlgtest::Click(IDC_BUTTON_OPEN); })
-        .WaitForMessageBoxes(1)
-        .Then([] { dlgtest::DismissMessageBox(); })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .AnswerMessageBox()
         .Then([] { dlgtest::Click(IDC_BUTTON_OPEN); })
-        .WaitForMessageBoxes(1)
-        .Then([] { dlgtest::DismissMessageBox(); })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .AnswerMessageBox()
         .Then([] { dlgtest::Click(IDC_BUTTON_OFF); })
         .Then([] { dlgtest::Click(IDC_BUTTON_OPEN); })
         .Then([] { dlgtest::Click(IDC_BUTTON_CLOSE); })
-        .WaitForMessageBoxes(1)
-        .Then([] { dlgtest::DismissMessageBox(); })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .AnswerMessageBox()
         .Then([] { dlgtest::Click(IDC_BUTTON_ON); })
         .Then([] { dlgtest::Key(Qt::Key_Escape); })
         .Run(dlg);
@@ -236,14 +229,11 @@ TEST_F(WriteTest, OffWhileTheBoxOfAFailedOnIsUpWritesAtOnce)
     int valueWhileBoxUp = -1;
     dlgtest::ModalScript()
         .Then([] { dlgtest::Click(IDC_BUTTON_ON); })
-        .WaitForMessageBoxes(1)
-        .Then([] { dlgtest::Click(IDC_BUTTON_OFF); })
-        .Then([&] {
+        .AnswerMessageBox([&] {
+            dlgtest::Click(IDC_BUTTON_OFF);
             callsWhileBoxUp = fakezel::calls().size();
             valueWhileBoxUp = g_nDoValue;
         })
-        .Then([] { dlgtest::DismissMessageBox(); })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
         .Then([] { dlgtest::Key(Qt::Key_Escape); })
         .Run(dlg);
     EXPECT_EQ(callsWhileBoxUp, 2u);
