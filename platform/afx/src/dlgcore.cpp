@@ -38,13 +38,10 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
 {
 }
 
+// A window that still existed would be destroyed by CWnd's destructor; after
+// DoModal none does.
 CDialog::~CDialog()
 {
-    if (m_hWnd != nullptr) {
-        CWnd::DestroyWindow();
-        Detach();
-    }
-    MainWindowRelease release(this);
 }
 
 INT_PTR CDialog::DoModal()
@@ -61,10 +58,6 @@ INT_PTR CDialog::DoModal()
     const HWND hWndOwner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
     const INT_PTR nResult = win::DialogBoxFromTemplate(resource->data, hWndOwner, &AfxDlgProc,
                                                        reinterpret_cast<LPARAM>(this));
-    // Should the window have gone without its last message, let go of it.
-    if (m_hWnd != nullptr && !::IsWindow(m_hWnd)) {
-        Detach();
-    }
     if (afx::DispatchScope::Depth() == 0) {
         afx::HandleMaps::Instance().DeleteTemporaries();
     }
