@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClickCase{"OwnMapFirstEntryWins", IDC_BUTTON_ON, false, {"on"}},
                       ClickCase{"BaseMapWhenOwnHasNone", IDC_BUTTON_OFF, false, {"base-off"}},
                       ClickCase{"DisabledButtonRunsNothing", IDC_BUTTON_ON, true, {}},
-                      ClickCase{"DisabledThroughTheLibrary", IDC_BUTTON_OFF, true, {}}),
+                      ClickCase{"DisabledButtonOfTheBaseMapRunsNothing", IDC_BUTTON_OFF, true, {}}),
     dlgtest::CaseName());
 
 TEST_F(DialogPlatformTest, EnableWindowThroughGetDlgItemStopsClicks)

@@ -114,9 +114,19 @@ ModalScript& ModalScript::WaitForMessageBoxes(std::size_t count)
     return WaitUntil(
         [count] {
             const auto boxes = MessageBoxes();
-            return boxes.size() >= count && boxes.back()->isVisible();
+            return boxes.size() >= count && (boxes.empty() || boxes.back()->isVisible());
         },
         "message box " + std::to_string(count));
+}
+
+ModalScript& ModalScript::AnswerMessageBox(Action whileUp)
+{
+    WaitForMessageBoxes(1);
+    if (whileUp) {
+        Then(std::move(whileUp));
+    }
+    Then([] { DismissMessageBox(); });
+    return WaitUntil([] { return MessageBoxes().empty(); }, "every message box to return");
 }
 
 INT_PTR ModalScript::Run(CDialog& dlg, std::chrono::milliseconds limit)

@@ -44,6 +44,9 @@ public:
     // Waits (polling) until the condition holds.
     ModalScript& WaitUntil(Condition condition, std::string what);
     ModalScript& WaitForMessageBoxes(std::size_t count);
+    // Waits for a message box, runs whileUp (if any) while it is up, dismisses
+    // it with OK and waits until every box has returned.
+    ModalScript& AnswerMessageBox(Action whileUp = {});
 
     // DoModal on dlg with the steps; the first runs once the dialog is shown.
     // Fails the test when a step is not reached or the limit passes. With no

@@ -41,9 +41,7 @@ TEST_P(CloseAnswer, LeavesTheStateOfTheTable)
     if (c.before == Before::OnlyFailedOpens) {
         fakezel::pushOpen(INVALID_HANDLE_VALUE);
         script.Then([] { dlgtest::Click(IDC_BUTTON_OPEN); })
-            .WaitForMessageBoxes(1)
-            .Then([] { dlgtest::DismissMessageBox(); })
-            .WaitUntil(cmdtest::NoBoxUp, "no box up");
+            .AnswerMessageBox();
     } else if (c.before == Before::Open) {
         fakezel::pushOpen(Handle(c.handle));
         script.Then([] { dlgtest::Click(IDC_BUTTON_OPEN); });
@@ -52,10 +50,7 @@ TEST_P(CloseAnswer, LeavesTheStateOfTheTable)
     cmdtest::Box box;
     script.Then([] { dlgtest::Click(IDC_BUTTON_CLOSE); });
     if (c.box) {
-        script.WaitForMessageBoxes(1)
-            .Then([&] { box = cmdtest::InnermostBox(); })
-            .Then([] { dlgtest::DismissMessageBox(); })
-            .WaitUntil(cmdtest::NoBoxUp, "no box up");
+        script.AnswerMessageBox([&] { box = cmdtest::InnermostBox(); });
     } else {
         script.Then([&] { box = cmdtest::InnermostBox(); });
     }
@@ -104,19 +99,9 @@ TEST_F(CloseTest, FailedCloseCanBeRepeated)
     dlgtest::ModalScript()
         .Then([] { dlgtest::Click(IDC_BUTTON_OPEN); })
         .Then([] { dlgtest::Click(IDC_BUTTON_CLOSE); })
-        .WaitForMessageBoxes(1)
-        .Then([&] {
-            boxesSeen += cmdtest::InnermostBox().text == "Close Port Error";
-            dlgtest::DismissMessageBox();
-        })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .AnswerMessageBox([&] { boxesSeen += cmdtest::InnermostBox().text == "Close Port Error"; })
         .Then([] { dlgtest::Click(IDC_BUTTON_CLOSE); })
-        .WaitForMessageBoxes(1)
-        .Then([&] {
-            boxesSeen += cmdtest::InnermostBox().text == "Close Port Error";
-            dlgtest::DismissMessageBox();
-        })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .AnswerMessageBox([&] { boxesSeen += cmdtest::InnermostBox().text == "Close Port Error"; })
         .Then([] {
             EXPECT_EQ(ButtonState(), cmdtest::kOpenState);
             dlgtest::Key(Qt::Key_Escape);
@@ -153,9 +138,7 @@ TEST_F(CloseTest, AfterASuccessfulCloseOnlyOpenWorks)
             callsAfterDisabledPresses = fakezel::calls().size();
             dlgtest::Click(IDC_BUTTON_OPEN);
         })
-        .WaitForMessageBoxes(1)
-        .Then([] { dlgtest::DismissMessageBox(); })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .AnswerMessageBox()
         .Then([&] {
             afterFailedOpen = g_hPort;
             afterFailedOpenState = ButtonState();
@@ -184,13 +167,10 @@ TEST_F(CloseTest, CloseWhileAWriteBoxIsUpActsOnTheStateThen)
     dlgtest::ModalScript()
         .Then([] { dlgtest::Click(IDC_BUTTON_OPEN); })
         .Then([] { dlgtest::Click(IDC_BUTTON_ON); })
-        .WaitForMessageBoxes(1)
-        .Then([&] {
+        .AnswerMessageBox([&] {
             dlgtest::Click(IDC_BUTTON_CLOSE);
             whileBoxUp = ButtonState();
         })
-        .Then([] { dlgtest::DismissMessageBox(); })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
         .Then([] {
             EXPECT_EQ(ButtonState(), cmdtest::kClosedState);
             dlgtest::Key(Qt::Key_Escape);

@@ -22,7 +22,14 @@ protected:
         m_peer = std::make_unique<RtuPeer>(options);
         ::setenv("ZELSDK_COM1", m_peer->slavePath().c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("ZELSDK_COM1"); }
+    void TearDown() override
+    {
+        // A port the dialog left open is released before the next case's module.
+        if (g_hPort != 0 && g_hPort != INVALID_HANDLE_VALUE) {
+            uart_Close(g_hPort);
+        }
+        ::unsetenv("ZELSDK_COM1");
+    }
 
     // Step 1 of the dialog: "COM1:" from the list, 9600 baud, then "Open COM".
     static void OpenCom1()
@@ -93,10 +100,7 @@ TEST_P(WriteFailure, ShowsWriteDobitError)
             SetText(IDC_EDIT_WRITE_CHANNEL, c.channel);
             dlgtest::Click(IDC_BUTTON_ON);
         })
-        .WaitForMessageBoxes(1)
-        .Then([&] { box = cmdtest::InnermostBox(); })
-        .Then([] { dlgtest::DismissMessageBox(); })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .AnswerMessageBox([&] { box = cmdtest::InnermostBox(); })
         .Then([] {
             EXPECT_EQ(ButtonState(), cmdtest::kOpenState);
             dlgtest::Key(Qt::Key_Escape);
@@ -122,10 +126,7 @@ TEST_F(LineTest, MissingDeviceShowsOpenPortError)
     cmdtest::Box box;
     dlgtest::ModalScript()
         .Then([] { OpenCom1(); })
-        .WaitForMessageBoxes(1)
-        .Then([&] { box = cmdtest::InnermostBox(); })
-        .Then([] { dlgtest::DismissMessageBox(); })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .AnswerMessageBox([&] { box = cmdtest::InnermostBox(); })
         .Then([] {
             EXPECT_EQ(ButtonState(), cmdtest::kStartState);
             dlgtest::Key(Qt::Key_Escape);

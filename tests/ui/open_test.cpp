@@ -110,12 +110,10 @@ TEST_P(OpenAnswer, IsStoredAndSetsTheButtons)
         dlgtest::Click(IDC_BUTTON_OPEN);
     });
     if (c.box) {
-        script.WaitForMessageBoxes(1)
-            .Then([&] {
-                box = cmdtest::InnermostBox();
-                whileBoxUp = ButtonState();
-            })
-            .Then([] { dlgtest::DismissMessageBox(); });
+        script.AnswerMessageBox([&] {
+            box = cmdtest::InnermostBox();
+            whileBoxUp = ButtonState();
+        });
     }
     cmdtest::Buttons after{};
     script.Then([&] { after = ButtonState(); })
@@ -188,9 +186,7 @@ TEST_F(OpenTest, EveryPressReplacesTheHandleAndNeverCloses)
     std::vector<HANDLE> handles;
     dlgtest::ModalScript()
         .Then([] { dlgtest::Click(IDC_BUTTON_OPEN); })
-        .WaitForMessageBoxes(1)
-        .Then([] { dlgtest::DismissMessageBox(); })
-        .WaitUntil(cmdtest::NoBoxUp, "no box up")
+        .AnswerMessageBox()
         .Then([&] {
             handles.push_back(g_hPort);
             dlgtest::Click(IDC_BUTTON_OPEN);
