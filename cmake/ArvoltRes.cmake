@@ -6,6 +6,11 @@
 # win::ModuleResources() reads. A target that does not call this still links;
 # it then has no resources.
 #
+# llvm-rc takes an argument that begins with a slash for an option, so an
+# absolute path such as /data/... or /usr/... would read as /D or /U: the
+# options are written with a dash and the script is named relative to its
+# folder, where the compiler runs.
+#
 # The script is read as UTF-8. Its own folder, res/ and platform/win/include
 # are on its include path; the headers and icons beside it, res/resource.h,
 # winuser.h and any DEPENDS files are dependencies of the .res.
@@ -26,6 +31,7 @@ function(arvolt_embed_res target rc_file)
   cmake_path(ABSOLUTE_PATH rc_file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
   cmake_path(GET rc_file PARENT_PATH rc_dir)
   cmake_path(GET rc_file STEM rc_stem)
+  cmake_path(GET rc_file FILENAME rc_name)
 
   file(GLOB rc_side_files CONFIGURE_DEPENDS ${rc_dir}/*.h ${rc_dir}/*.ico)
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_res)
@@ -35,9 +41,9 @@ function(arvolt_embed_res target rc_file)
   add_custom_command(
     OUTPUT ${res_file}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-    COMMAND ${ARVOLT_LLVM_RC} /nologo /C 65001
-            /I ${rc_dir} /I ${ARVOLT_RES_DIR} /I ${ARVOLT_RES_INCLUDE_DIR}
-            /FO ${res_file} ${rc_file}
+    COMMAND ${ARVOLT_LLVM_RC} -nologo -C 65001
+            -I ${rc_dir} -I ${ARVOLT_RES_DIR} -I ${ARVOLT_RES_INCLUDE_DIR}
+            -FO ${res_file} ${rc_name}
     WORKING_DIRECTORY ${rc_dir}
     DEPENDS ${rc_file} ${rc_side_files} ${ARVOLT_RES_DIR}/resource.h
             ${ARVOLT_RES_INCLUDE_DIR}/winuser.h ${ARG_DEPENDS}
