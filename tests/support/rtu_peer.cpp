@@ -116,6 +116,12 @@ void RtuPeer::setCoil(int unit, int address, bool value)
 std::uint64_t RtuPeer::requestCount() const
 {
     std::lock_guard lock(mutex_);
+    return requests_.size();
+}
+
+std::vector<std::vector<std::uint8_t>> RtuPeer::requests() const
+{
+    std::lock_guard lock(mutex_);
     return requests_;
 }
 
@@ -160,13 +166,20 @@ void RtuPeer::handle(const std::vector<std::uint8_t>& frame)
     bool value = false;
     {
         std::lock_guard lock(mutex_);
-        ++requests_;
-        if (!hasValidCrc(frame))
-            return;  // a module drops what it cannot read
+        requests_.push_back(frame);
+        if (!hasValidCrc(frame) || coils_.count(frame[0]) == 0)
+            return;  // a module drops what it cannot read, or another module's request
+    }
+    // Thinking, outside the lock, and given up when the peer is stopped.
+    if (options_.answerDelay.count() > 0) {
+        pollfd stop{stopRead_, POLLIN, 0};
+        if (::poll(&stop, 1, static_cast<int>(options_.answerDelay.count())) != 0)
+            return;
+    }
+    {
+        std::lock_guard lock(mutex_);
         unit = frame[0];
         const auto it = coils_.find(unit);
-        if (it == coils_.end())
-            return;  // another module's request
         modbus_set_slave(ctx_.get(), unit);
         if (modbus_reply(ctx_.get(), frame.data(), static_cast<int>(frame.size()),
                          it->second.get()) < 0)

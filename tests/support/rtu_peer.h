@@ -2,6 +2,7 @@
 // server mode, holding coils, served from a background thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,9 @@ struct RtuPeerOptions {
     std::vector<int> units{1};
     // Coils 0 .. coils-1 per unit; other addresses answer exception 02.
     int coils = 64;
+    // How long it thinks before it answers: stands in for the wire time that
+    // a pseudo-terminal does not have.
+    std::chrono::milliseconds answerDelay{0};
     // When not empty, a symbolic link made to the slave device, removed at the end.
     std::string link;
     // Called from the serving thread for every coil write it accepts.
@@ -46,6 +50,8 @@ public:
 
     // Frames received so far, for any unit, sound or not.
     std::uint64_t requestCount() const;
+    // Those frames, as they came off the line.
+    std::vector<std::vector<std::uint8_t>> requests() const;
 
 private:
     struct FreeContext {
@@ -63,7 +69,7 @@ private:
     std::unique_ptr<_modbus, FreeContext> ctx_;
     std::map<int, std::unique_ptr<_modbus_mapping_t, FreeMapping>> coils_;
     mutable std::mutex mutex_;
-    std::uint64_t requests_ = 0;
+    std::vector<std::vector<std::uint8_t>> requests_;
     int stopRead_ = -1;
     int stopWrite_ = -1;
     bool linked_ = false;

@@ -496,12 +496,25 @@ TEST_F(Write, ClosedHandleAnswersZeroWithoutTraffic)
 
 // ---------------------------------------------------------------- answers
 
-// A module that answers what the case makes of the request.
+// A module that answers what the case makes of the request, all at once or a
+// byte at a time. At 9600 baud the call's bound is 1 s after the request's
+// wire time plus the wire time of an 8-byte answer.
+constexpr auto kBoundAt9600 = 1017ms;
+
+// How soon the call returns.
+enum class Ends {
+    OnTheAnswer,  // when the answer is complete
+    Early,        // well before the bound: the first wrong byte decides
+    AtTheBound,   // at the bound, not before and not long after
+};
+
 struct AnswerCase {
     const char* name;
     std::vector<std::uint8_t> (*answer)(std::vector<std::uint8_t> request);
     BOOL expected;
     const char* reason;
+    Ends ends = Ends::OnTheAnswer;
+    std::chrono::milliseconds gap{0};  // between bytes; 0: the whole answer in one go
 };
 
 std::vector<std::uint8_t> echo(std::vector<std::uint8_t> r) { return r; }
@@ -520,9 +533,34 @@ std::vector<std::uint8_t> changed(std::vector<std::uint8_t> r, std::size_t at, s
 std::vector<std::uint8_t> otherUnit(std::vector<std::uint8_t> r) { return changed(r, 0, 2); }
 std::vector<std::uint8_t> otherFunction(std::vector<std::uint8_t> r) { return changed(r, 1, 0x06); }
 std::vector<std::uint8_t> otherAddress(std::vector<std::uint8_t> r) { return changed(r, 3, 0x11); }
+std::vector<std::uint8_t> otherAddressHigh(std::vector<std::uint8_t> r) { return changed(r, 2, 0x01); }
 std::vector<std::uint8_t> otherValue(std::vector<std::uint8_t> r) { return changed(r, 4, 0x00); }
 std::vector<std::uint8_t> deviceFailure(std::vector<std::uint8_t> r) { return withCrc({r[0], 0x85, 0x04}); }
+std::vector<std::uint8_t> exceptionBadCrc(std::vector<std::uint8_t> r)
+{
+    auto e = deviceFailure(r);
+    e.back() ^= 0x80;
+    return e;
+}
+std::vector<std::uint8_t> otherUnitsException(std::vector<std::uint8_t>) { return withCrc({2, 0x85, 0x04}); }
 std::vector<std::uint8_t> shortEcho(std::vector<std::uint8_t> r) { r.resize(5); return r; }
+std::vector<std::uint8_t> unitOnly(std::vector<std::uint8_t> r) { r.resize(1); return r; }
+std::vector<std::uint8_t> shortException(std::vector<std::uint8_t> r) { return {r[0], 0x85, 0x04}; }
+// The start of an echo that differs at the address, then silence: refused
+// at the differing byte, not at the bound.
+std::vector<std::uint8_t> otherAddressThenSilence(std::vector<std::uint8_t> r)
+{
+    r = otherAddress(r);
+    r.resize(4);
+    return r;
+}
+// A read-coils answer announcing 250 bytes of data.
+std::vector<std::uint8_t> longReadAnswer(std::vector<std::uint8_t> r)
+{
+    std::vector<std::uint8_t> frame{r[0], 0x03, 250};
+    frame.resize(frame.size() + 252, 0x55);
+    return frame;
+}
 std::vector<std::uint8_t> nothing(std::vector<std::uint8_t>) { return {}; }
 
 std::ostream& operator<<(std::ostream& os, const AnswerCase& c) { return os << c.name; }
@@ -540,13 +578,27 @@ TEST_P(Answer, OnlyAnExactEchoSucceeds)
     line.write(withCrc({1, 0x05, 0x00, 0x10, 0xFF, 0x00}));
 
     StderrCapture err;
-    auto write = std::async(std::launch::async,
-                            [&] { return zel_WriteDOBit(port.get(), 0x1001, 32, 16, 1); });
+    auto write = std::async(std::launch::async, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const BOOL answer = zel_WriteDOBit(port.get(), 0x1001, 32, 16, 1);
+        return std::make_pair(answer, std::chrono::steady_clock::now() - start);
+    });
     const auto request = line.readFrame(5s, 50ms);
     EXPECT_EQ(request, withCrc({1, 0x05, 0x00, 0x10, 0xFF, 0x00}));
-    line.write(c.answer(request));
+    const auto answer = c.answer(request);
+    if (c.gap == 0ms) {
+        line.write(answer);
+    } else {
+        // Dripped until the call has given up: what comes after it is stale.
+        for (std::uint8_t byte : answer) {
+            line.write({byte});
+            if (write.wait_for(c.gap) == std::future_status::ready)
+                break;
+        }
+    }
     ASSERT_EQ(write.wait_for(10s), std::future_status::ready);
-    EXPECT_EQ(write.get(), c.expected);
+    const auto [result, took] = write.get();
+    EXPECT_EQ(result, c.expected);
     const auto lines = err.lines();
     if (c.expected) {
         EXPECT_TRUE(lines.empty());
@@ -556,18 +608,46 @@ TEST_P(Answer, OnlyAnExactEchoSucceeds)
             << lines[0];
         EXPECT_TRUE(contains(lines[0], c.reason)) << lines[0];
     }
+    // Bounds of behaviour, with margins for a loaded machine.
+    if (c.ends == Ends::Early) {
+        EXPECT_LT(took, 500ms);
+    }
+    if (c.ends == Ends::AtTheBound) {
+        EXPECT_GE(took, kBoundAt9600 - 100ms);
+        EXPECT_LT(took, kBoundAt9600 + 500ms);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Module, Answer, ::testing::Values(
     AnswerCase{"Echo", echo, 1, ""},
-    AnswerCase{"BadCrc", badCrc, 0, "CRC"},
-    AnswerCase{"OtherUnit", otherUnit, 0, "does not echo"},
-    AnswerCase{"OtherFunction", otherFunction, 0, "does not echo"},
-    AnswerCase{"OtherAddress", otherAddress, 0, "does not echo"},
-    AnswerCase{"OtherValue", otherValue, 0, "does not echo"},
+    AnswerCase{"EchoDripping", echo, 1, "", Ends::OnTheAnswer, 50ms},
+    AnswerCase{"BadCrc", badCrc, 0, "Invalid CRC"},
+    AnswerCase{"OtherUnit", otherUnit, 0, "does not echo the request: byte 0 is 0x02, not 0x01",
+               Ends::Early},
+    AnswerCase{"OtherFunction", otherFunction, 0,
+               "does not echo the request: byte 1 is 0x06, not 0x05", Ends::Early},
+    AnswerCase{"OtherAddress", otherAddress, 0, "does not echo the request: byte 3", Ends::Early},
+    AnswerCase{"OtherAddressHighByte", otherAddressHigh, 0, "does not echo the request: byte 2",
+               Ends::Early},
+    AnswerCase{"OtherValue", otherValue, 0, "does not echo the request: byte 4", Ends::Early},
+    AnswerCase{"OtherAddressThenSilence", otherAddressThenSilence, 0, "does not echo",
+               Ends::Early},
     AnswerCase{"Exception4", deviceFailure, 0, "exception 4"},
-    AnswerCase{"ShortEcho", shortEcho, 0, "no answer"},
-    AnswerCase{"Nothing", nothing, 0, "no answer"}),
+    AnswerCase{"Exception4Dripping", deviceFailure, 0, "exception 4", Ends::OnTheAnswer, 50ms},
+    AnswerCase{"ExceptionBadCrc", exceptionBadCrc, 0, "Invalid CRC"},
+    AnswerCase{"OtherUnitsException", otherUnitsException, 0, "byte 0 is 0x02", Ends::Early},
+    AnswerCase{"ShortEcho", shortEcho, 0, "truncated answer: 5 of 8 bytes", Ends::AtTheBound},
+    AnswerCase{"UnitOnly", unitOnly, 0, "truncated answer: 1 byte", Ends::AtTheBound},
+    AnswerCase{"ShortException", shortException, 0, "truncated answer: 3 of 5 bytes",
+               Ends::AtTheBound},
+    // A byte every 0.25 s: the frame would take longer than the bound.
+    AnswerCase{"EchoTooSlow", echo, 0, "truncated answer: ", Ends::AtTheBound, 250ms},
+    AnswerCase{"ExceptionTooSlow", deviceFailure, 0, "truncated answer: ", Ends::AtTheBound,
+               250ms},
+    AnswerCase{"LongReadAnswerDripping", longReadAnswer, 0, "byte 1 is 0x03, not 0x05",
+               Ends::Early, 250ms},
+    AnswerCase{"LongReadAnswer", longReadAnswer, 0, "byte 1 is 0x03, not 0x05", Ends::Early},
+    AnswerCase{"Nothing", nothing, 0, "no answer within 1.017 s", Ends::AtTheBound}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Line, LostModuleFailsTheWrite)
