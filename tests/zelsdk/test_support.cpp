@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,7 +82,7 @@ BOOL OpenedPort::close()
     return uart_Close(handle_);
 }
 
-unsigned long lineSpeed(const std::string& device)
+termios lineSettings(const std::string& device)
 {
     const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -91,5 +92,23 @@ unsigned long lineSpeed(const std::string& device)
     ::close(fd);
     if (rc != 0)
         throw std::runtime_error("not a terminal: " + device);
+    return tio;
+}
+
+unsigned long lineSpeed(const std::string& device)
+{
+    const termios tio = lineSettings(device);
     return static_cast<unsigned long>(::cfgetospeed(&tio));
+}
+
+std::set<int> descriptorsOn(const std::string& path)
+{
+    std::set<int> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target == path)
+            out.insert(std::stoi(entry.path().filename().string()));
+    }
+    return out;
 }

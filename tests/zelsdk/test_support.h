@@ -1,7 +1,10 @@
 // Helpers of the library's tests: environment, stderr capture, open ports.
 #pragma once
 
+#include <termios.h>
+
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,5 +58,11 @@ private:
     bool closed_ = false;
 };
 
-// The output speed set on a terminal device, read through a descriptor of our own.
+// The settings of a terminal device, read through a descriptor of our own.
+termios lineSettings(const std::string& device);
+
+// The output speed set on a terminal device, read likewise.
 unsigned long lineSpeed(const std::string& device);
+
+// This process's descriptors that are open on the file at `path`.
+std::set<int> descriptorsOn(const std::string& path);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
 #include <string>
@@ -313,6 +315,247 @@ TEST(Open, LineIsRaw8N1WithoutFlowControl)
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
     EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B19200));
     EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B19200));
+}
+
+// ---------------------------------------------------------------- the line as found
+
+// Runs f in a forked child; gives its answer, or -1 when it did not exit.
+int inChild(const std::function<int()>& f)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        ::_exit(f());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+constexpr int kCannotDrop = 200;
+
+// The errno of an open of the device by the unprivileged user nobody; 0 when
+// it opened.
+int openAsNobody(const std::string& device)
+{
+    return inChild([&] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return kCannotDrop;
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        return 0;
+    });
+}
+
+// A peer whose device anyone may open, as a serial port of the dialout group
+// is to its members.
+struct OpenPeer {
+    RtuPeer peer;
+    ScopedEnv com1{"ZELSDK_COM1", peer.slavePath()};
+    OpenPeer() { ::chmod(peer.slavePath().c_str(), 0666); }
+};
+
+// Another program's terminal settings: 4800 baud, 7E1 with flow control,
+// cooked, with echo and signals, and control characters of its own.
+void setOtherSettings(const std::string& device)
+{
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+    ::cfsetispeed(&tio, B4800);
+    ::cfsetospeed(&tio, B4800);
+    tio.c_iflag |= ICRNL | IXON | IXANY;
+    tio.c_oflag |= OPOST | ONLCR;
+    tio.c_cflag = (tio.c_cflag & ~(CSIZE | CLOCAL)) | CS7 | PARENB | CRTSCTS;
+    tio.c_lflag |= ICANON | ECHO | ECHOE | ISIG | IEXTEN;
+    tio.c_cc[VMIN] = 3;
+    tio.c_cc[VTIME] = 7;
+    tio.c_cc[VINTR] = 0x05;
+    tio.c_cc[VEOF] = 0x1A;
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+    ::close(fd);
+}
+
+void expectSameSettings(const termios& was, const termios& now)
+{
+    EXPECT_EQ(now.c_iflag, was.c_iflag);
+    EXPECT_EQ(now.c_oflag, was.c_oflag);
+    EXPECT_EQ(now.c_cflag, was.c_cflag);
+    EXPECT_EQ(now.c_lflag, was.c_lflag);
+    EXPECT_EQ(now.c_line, was.c_line);
+    for (std::size_t i = 0; i < NCCS; ++i)
+        EXPECT_EQ(now.c_cc[i], was.c_cc[i]) << "c_cc[" << i << "]";
+    EXPECT_EQ(::cfgetispeed(&now), ::cfgetispeed(&was));
+    EXPECT_EQ(::cfgetospeed(&now), ::cfgetospeed(&was));
+}
+
+// How a port ends: closed, or left open when its program exits.
+enum class PortEnd { Close, Exit };
+
+std::ostream& operator<<(std::ostream& os, PortEnd end)
+{
+    return os << (end == PortEnd::Close ? "closed" : "left open at exit");
+}
+
+class LineAsFound : public ::testing::TestWithParam<PortEnd> {};
+
+TEST_P(LineAsFound, SettingsAndExclusiveModeComeBack)
+{
+    OpenPeer open;
+    const std::string device = open.peer.slavePath();
+    setOtherSettings(device);
+    const termios before = lineSettings(device);
+    ASSERT_EQ(::cfgetospeed(&before), static_cast<speed_t>(B4800));
+
+    if (GetParam() == PortEnd::Close) {
+        OpenedPort port("COM1:,9600");
+        ASSERT_TRUE(port.ok());
+        EXPECT_EQ(lineSpeed(device), static_cast<unsigned long>(B9600));
+        EXPECT_EQ(zel_WriteDOBit(port.get(), 0x1001, 16, 2, 1), 1);
+        EXPECT_EQ(port.close(), 1);
+    } else {
+        const char* argv[] = {OPEN_AND_EXIT_PROGRAM, "COM1:,9600", nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, OPEN_AND_EXIT_PROGRAM, nullptr, nullptr,
+                                const_cast<char* const*>(argv), environ), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    expectSameSettings(before, lineSettings(device));
+    EXPECT_EQ(openAsNobody(device), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LineAsFound, ::testing::Values(PortEnd::Close, PortEnd::Exit),
+                         [](const auto& info) {
+                             return info.param == PortEnd::Close ? "Closed" : "LeftOpenAtExit";
+                         });
+
+// TIOCEXCL keeps out the programs that take no lock, short of root.
+TEST(Open, UnprivilegedOpenerIsRefusedWhileTheLineIsOpen)
+{
+    OpenPeer open;
+    const std::string device = open.peer.slavePath();
+    ASSERT_EQ(openAsNobody(device), 0);
+    OpenedPort port("COM1:,9600");
+    ASSERT_TRUE(port.ok());
+    EXPECT_EQ(openAsNobody(device), EBUSY);
+    EXPECT_EQ(zel_WriteDOBit(port.get(), 0x1001, 16, 2, 1), 1);
+    EXPECT_EQ(port.close(), 1);
+    EXPECT_EQ(openAsNobody(device), 0);
+}
+
+// A forked child holds copies of the descriptors; its exit runs the
+// library's clean-up, which must not undo the parent's line.
+TEST(Open, ForkedChildsExitLeavesTheParentsLine)
+{
+    OpenPeer open;
+    const std::string device = open.peer.slavePath();
+    OpenedPort port("COM1:,19200");
+    ASSERT_TRUE(port.ok());
+    inChild([] {
+        std::exit(0);
+        return 0;
+    });
+    EXPECT_EQ(lineSpeed(device), static_cast<unsigned long>(B19200));
+    EXPECT_EQ(openAsNobody(device), EBUSY);
+    EXPECT_EQ(zel_WriteDOBit(port.get(), 0x1001, 16, 2, 1), 1);
+}
+
+// A program started with stdin, stdout and stderr closed: the device must not
+// take their numbers, or the library's own failure lines would go onto it.
+TEST(Open, DeviceTakesNoDescriptorBelow3)
+{
+    RtuPeer peer;
+    ScopedEnv com1("ZELSDK_COM1", peer.slavePath());
+    // The child's answers: 0 for success, else the step that went wrong.
+    const int answer = inChild([&] {
+        ::close(STDIN_FILENO);
+        ::close(STDOUT_FILENO);
+        ::close(STDERR_FILENO);
+        const std::set<int> before = descriptorsOn(peer.slavePath());
+        const HANDLE h = uart_Open("COM1:,9600");
+        if (h == INVALID_HANDLE_VALUE)
+            return 10;
+        std::set<int> added = descriptorsOn(peer.slavePath());
+        for (int fd : before)
+            added.erase(fd);
+        if (added.size() != 1)
+            return 11;
+        if (*added.begin() <= STDERR_FILENO)
+            return 12;
+        if ((::fcntl(*added.begin(), F_GETFD) & FD_CLOEXEC) == 0)
+            return 13;
+        zel_WriteDOBit(h, 0x1001, 16, 99, 1);  // refused: reports a failure
+        if (zel_WriteDOBit(h, 0x1001, 16, 3, 1) != 1)
+            return 14;
+        return 0;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(peer.coil(1, 3), true);
+    // The one request, and nothing of the failure line.
+    EXPECT_EQ(peer.requests(), (std::vector<std::vector<std::uint8_t>>{
+                                   withCrc({1, 0x05, 0x00, 0x03, 0xFF, 0x00})}));
+}
+
+// Descriptors held open for a scope.
+struct Fillers {
+    std::vector<int> fds;
+    ~Fillers()
+    {
+        for (int fd : fds)
+            ::close(fd);
+    }
+};
+
+// Every descriptor below 1024 in use: the device gets one above, beyond what
+// select() can take, and the line works all the same.
+TEST(Open, DescriptorAbove1023Works)
+{
+    RtuPeer peer;
+    ScopedEnv com1("ZELSDK_COM1", peer.slavePath());
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit saved = limit;
+    constexpr rlim_t kNeeded = 1100;
+    if (limit.rlim_cur < kNeeded) {
+        if (limit.rlim_max < kNeeded)
+            GTEST_SKIP() << "the hard limit of descriptors is " << limit.rlim_max;
+        limit.rlim_cur = kNeeded;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    {
+        Fillers fillers;
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            if (fd >= 1024) {
+                ::close(fd);
+                break;
+            }
+            fillers.fds.push_back(fd);
+        }
+        StderrCapture err;  // its own descriptors go above 1024 too
+        OpenedPort port("COM1:,9600");
+        ASSERT_TRUE(port.ok()) << (err.lines().empty() ? "" : err.lines().front());
+        const std::set<int> fds = descriptorsOn(peer.slavePath());
+        ASSERT_FALSE(fds.empty());
+        EXPECT_GE(*fds.rbegin(), 1024);
+        EXPECT_EQ(zel_WriteDOBit(port.get(), 0x1001, 16, 7, 1), 1);
+        EXPECT_EQ(peer.coil(1, 7), true);
+        EXPECT_EQ(port.close(), 1);
+        EXPECT_TRUE(err.lines().empty()) << err.lines().front();
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The process goes on: descriptors are back below 1024.
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_LT(fd, 1024);
+    ::close(fd);
 }
 
 // ---------------------------------------------------------------- handles
