@@ -608,14 +608,17 @@ TEST(Handles, CloseAnswersOnceThenRefuses)
 class Write : public ::testing::Test {
 protected:
     static constexpr int kCoils = 32;
-    static RtuPeerOptions twoUnits()
+    static RtuPeerOptions twoUnits(int coils)
     {
         RtuPeerOptions options;
         options.units = {1, 2};
-        options.coils = kCoils;
+        options.coils = coils;
         return options;
     }
-    RtuPeer peer_{twoUnits()};
+    explicit Write(int coils = kCoils) : coils_(coils), peer_(twoUnits(coils)) {}
+
+    int coils_;
+    RtuPeer peer_;
     ScopedEnv com1_{"ZELSDK_COM1", peer_.slavePath()};
     OpenedPort port_{"COM1:,9600"};
 
@@ -640,7 +643,11 @@ std::ostream& operator<<(std::ostream& os, const CoilCase& c)
     return os << "slot " << c.slot << " total " << c.total << " channel " << c.channel;
 }
 
-class WriteCoil : public Write, public ::testing::WithParamInterface<CoilCase> {};
+// A module holding every coil address, so that the address's high byte counts.
+class WriteCoil : public Write, public ::testing::WithParamInterface<CoilCase> {
+protected:
+    WriteCoil() : Write(65536) {}
+};
 
 TEST_P(WriteCoil, SetsAndClearsTheCoil)
 {
@@ -654,23 +661,34 @@ TEST_P(WriteCoil, SetsAndClearsTheCoil)
     EXPECT_EQ(zel_WriteDOBit(port_.get(), c.slot, c.total, c.channel, 0), 1);
     EXPECT_EQ(peer_.coil(unit, c.channel), false);
     EXPECT_TRUE(err.lines().empty());
-    EXPECT_EQ(peer_.requestCount(), 3u);
-    // Only that coil of that unit moved.
-    for (int u : {1, 2})
-        for (int a = 0; a < kCoils; ++a)
-            EXPECT_EQ(peer_.coil(u, a), false) << u << ":" << a;
+    // On the wire: the unit, function 05, the address high byte first, the value.
+    const auto u = static_cast<std::uint8_t>(unit);
+    const auto high = static_cast<std::uint8_t>(c.channel >> 8);
+    const auto low = static_cast<std::uint8_t>(c.channel & 0xFF);
+    const std::vector<std::uint8_t> on = withCrc({u, 0x05, high, low, 0xFF, 0x00});
+    const std::vector<std::uint8_t> off = withCrc({u, 0x05, high, low, 0x00, 0x00});
+    EXPECT_EQ(peer_.requests(), (std::vector<std::vector<std::uint8_t>>{on, on, off}));
+    // No other coil of either unit moved.
+    for (int other : {1, 2})
+        for (int a = 0; a < coils_; ++a)
+            if (peer_.coil(other, a) != false)
+                ADD_FAILURE() << "coil " << other << ":" << a;
 }
 
 INSTANTIATE_TEST_SUITE_P(Coils, WriteCoil, ::testing::Values(
     CoilCase{0x1001, 32, 16},
     CoilCase{0x1001, 17, 16},
     CoilCase{0x1001, 1, 0},
-    CoilCase{0x1002, 65536, 31}));
+    CoilCase{0x1002, 65536, 31},
+    CoilCase{0x1001, 65536, 0x100},
+    CoilCase{0x1002, 65536, 0x1234},
+    CoilCase{0x1001, 65536, 0xFF00},
+    CoilCase{0x1001, 65536, 0xFFFF}));
 
 TEST_F(Write, IllegalCoilAnswersException)
 {
     StderrCapture err;
-    EXPECT_EQ(zel_WriteDOBit(port_.get(), 0x1001, 64, kCoils, 1), 0);
+    EXPECT_EQ(zel_WriteDOBit(port_.get(), 0x1001, 64, coils_, 1), 0);
     expectOneLine(err, "exception 2");
 }
 
@@ -704,7 +722,7 @@ TEST_P(WriteRefused, AnswersZeroWithoutTraffic)
     EXPECT_EQ(zel_WriteDOBit(port_.get(), 0x1001, 16, 5, 1), 1);
     EXPECT_EQ(peer_.requestCount(), 1u);
     for (int u : {1, 2})
-        for (int a = 0; a < kCoils; ++a)
+        for (int a = 0; a < coils_; ++a)
             EXPECT_EQ(peer_.coil(u, a), u == 1 && a == 5) << u << ":" << a;
 }
 
@@ -736,6 +754,58 @@ TEST_F(Write, ClosedHandleAnswersZeroWithoutTraffic)
     EXPECT_EQ(err.lines().size(), 1u);
     EXPECT_EQ(peer_.requestCount(), 0u);
 }
+
+// ---------------------------------------------------------------- slow lines
+
+// The wait for the answer runs from the end of the request's wire time and
+// allows for the answer's own: at 110 baud each 8-byte frame takes 0.73 s, so
+// the bound is 2.455 s; at 50 baud 4.2 s; at 9600 1.017 s.
+struct SlowCase {
+    const char* name;
+    const char* config;
+    std::chrono::milliseconds delay;  // the module's, once the request is in
+    BOOL expected;
+    const char* reason;
+    std::chrono::milliseconds bound;  // of the whole call
+};
+
+std::ostream& operator<<(std::ostream& os, const SlowCase& c) { return os << c.name; }
+
+class SlowModule : public ::testing::TestWithParam<SlowCase> {};
+
+TEST_P(SlowModule, WaitsForTheWireTimeOfRequestAndAnswer)
+{
+    const auto& c = GetParam();
+    RtuPeerOptions options;
+    options.answerDelay = c.delay;
+    RtuPeer peer(options);
+    ScopedEnv com1("ZELSDK_COM1", peer.slavePath());
+    OpenedPort port(c.config);
+    ASSERT_TRUE(port.ok());
+    StderrCapture err;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(zel_WriteDOBit(port.get(), 0x1001, 16, 4, 1), c.expected);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, c.bound + 500ms);
+    const auto lines = err.lines();
+    if (c.expected) {
+        EXPECT_TRUE(lines.empty()) << lines.front();
+        EXPECT_EQ(peer.coil(1, 4), true);
+        return;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(contains(lines[0], "zelsdk: " + peer.slavePath() + ": unit 1 coil 4: " + c.reason))
+        << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SlowModule, ::testing::Values(
+    // The pseudo-terminal has no wire time: the module's delay stands for it.
+    SlowCase{"AnswerAfterBothWireTimesAt110", "COM1:,110", 1950ms, 1, "", 2455ms},
+    SlowCase{"AnswerAfterBothWireTimesAt50", "COM1:,50", 3700ms, 1, "", 4200ms},
+    SlowCase{"AnswerBeyondTheBoundAt110", "COM1:,110", 2900ms, 0, "no answer within 2.455 s",
+             2455ms},
+    SlowCase{"AnswerBeyondTheBoundAt9600", "COM1:,9600", 1400ms, 0, "no answer within 1.017 s",
+             1017ms}),
+    [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- answers
 
