@@ -1,6 +1,8 @@
 // The four commands end to end on the real I/O library, against a Modbus RTU
 // module on a pseudo-terminal that the port name COM1 is pointed at.
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "command_testing.h"
 #include "rtu_peer.h"
@@ -18,7 +20,7 @@ protected:
         cmdtest::CommandTest::SetUp();
         RtuPeerOptions options;
         options.units = {1};
-        options.coils = 64;
+        options.coils = m_coils;
         m_peer = std::make_unique<RtuPeer>(options);
         ::setenv("ZELSDK_COM1", m_peer->slavePath().c_str(), 1);
     }
@@ -40,11 +42,26 @@ protected:
         dlgtest::Click(IDC_BUTTON_OPEN);
     }
 
+    int m_coils = 64;
     std::unique_ptr<RtuPeer> m_peer;
 };
 
-TEST_F(LineTest, OnAndOffSwitchTheCoilAndCloseReleasesTheDevice)
+struct SwitchCase {
+    std::string name;
+    friend void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+    QString total, channel;
+    int coil;
+};
+
+// A module holding every coil address, so that the address's high byte counts.
+class SwitchCoil : public LineTest, public ::testing::WithParamInterface<SwitchCase> {
+protected:
+    SwitchCoil() { m_coils = 65536; }
+};
+
+TEST_P(SwitchCoil, OnAndOffSwitchTheCoilAndCloseReleasesTheDevice)
 {
+    const SwitchCase& c = GetParam();
     CDigitalOutputDlg dlg;
     std::optional<bool> afterOn, afterOff;
     cmdtest::Buttons afterOpen{}, afterClose{};
@@ -53,12 +70,12 @@ TEST_F(LineTest, OnAndOffSwitchTheCoilAndCloseReleasesTheDevice)
         .Then([&] {
             OpenCom1();
             afterOpen = ButtonState();
-            SetText(IDC_EDIT_TOTAL_DO, "32");
-            SetText(IDC_EDIT_WRITE_CHANNEL, "10");
+            SetText(IDC_EDIT_TOTAL_DO, c.total);
+            SetText(IDC_EDIT_WRITE_CHANNEL, c.channel);
             dlgtest::Click(IDC_BUTTON_ON);
-            afterOn = m_peer->coil(1, 16);
+            afterOn = m_peer->coil(1, c.coil);
             dlgtest::Click(IDC_BUTTON_OFF);
-            afterOff = m_peer->coil(1, 16);
+            afterOff = m_peer->coil(1, c.coil);
             dlgtest::Click(IDC_BUTTON_CLOSE);
             afterClose = ButtonState();
             boxes = dlgtest::MessageBoxes().size();
@@ -71,13 +88,26 @@ TEST_F(LineTest, OnAndOffSwitchTheCoilAndCloseReleasesTheDevice)
     EXPECT_EQ(afterClose, cmdtest::kClosedState);
     EXPECT_EQ(boxes, 0u);
     EXPECT_EQ(g_bWriteResult, 1);
-    EXPECT_EQ(m_peer->requestCount(), 2u);
+    // On the wire: unit 1, function 05, the address high byte first, then on and off.
+    const auto high = static_cast<std::uint8_t>(c.coil >> 8);
+    const auto low = static_cast<std::uint8_t>(c.coil & 0xFF);
+    EXPECT_EQ(m_peer->requests(), (std::vector<std::vector<std::uint8_t>>{
+                                      withCrc({1, 0x05, high, low, 0xFF, 0x00}),
+                                      withCrc({1, 0x05, high, low, 0x00, 0x00})}));
 
     // Released: the device can be taken again.
     HANDLE again = uart_Open("COM1:,9600");
     EXPECT_NE(again, INVALID_HANDLE_VALUE);
     EXPECT_EQ(uart_Close(again), TRUE);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, SwitchCoil,
+    ::testing::Values(SwitchCase{"Channel10", "32", "10", 16},
+                      SwitchCase{"Channel100", "65536", "100", 0x100},
+                      SwitchCase{"Channel1234", "65536", "1234", 0x1234},
+                      SwitchCase{"ChannelFFFF", "65536", "FFFF", 0xFFFF}),
+    dlgtest::CaseName());
 
 struct FailureCase {
     std::string name;
