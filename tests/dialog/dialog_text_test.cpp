@@ -123,18 +123,6 @@ TEST_F(MainDialogTextTest, EveryCharacterIsDrawnFromAFontThatHasIt)
     }
 }
 
-// Rows of the picture that hold ink (pixels other than the background).
-std::vector<bool> InkRows(const QImage& image, QRgb background)
-{
-    std::vector<bool> rows(static_cast<std::size_t>(image.height()), false);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width() && !rows[y]; ++x) {
-            rows[y] = image.pixel(x, y) != background;
-        }
-    }
-    return rows;
-}
-
 struct LabelPicture {
     QString text;
     QSize size;
@@ -160,14 +148,14 @@ TEST_F(MainDialogTextTest, ThreeLineLabelsKeepEveryLineWholeInTheirHeight)
                 picture.text = label->text();
                 picture.size = label->size();
                 picture.pitch = QFontMetrics(label->font()).height();
-                picture.background = label->palette().color(label->backgroundRole()).rgb();
+                picture.background = dlgtest::Background(label);
                 if (auto layout = win::testing::TextLayout(h)) {
                     picture.lineCount = layout->lineCount();
                 }
-                picture.asShown = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                picture.asShown = dlgtest::Picture(label);
                 // Room below the label shows whatever its height cut off.
                 label->resize(picture.size.width(), 3 * picture.size.height());
-                picture.tall = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                picture.tall = dlgtest::Picture(label);
                 label->resize(picture.size);
                 pictures.push_back(picture);
             }
@@ -179,23 +167,14 @@ TEST_F(MainDialogTextTest, ThreeLineLabelsKeepEveryLineWholeInTheirHeight)
     for (const LabelPicture& p : pictures) {
         SCOPED_TRACE(p.text.toStdString());
         ASSERT_EQ(p.tall.height(), 3 * p.size.height());
-        const std::vector<bool> rows = InkRows(p.tall, p.background);
-        int lowest = -1;
-        for (int y = 0; y < p.tall.height(); ++y) {
-            if (rows[y]) {
-                lowest = y;
-            }
-        }
-        EXPECT_LT(lowest, p.size.height()) << "ink below the label's height " << p.size.height();
+        const QRect ink = dlgtest::InkBounds(p.tall, p.background, p.tall.rect());
+        EXPECT_LT(ink.bottom(), p.size.height()) << "ink below the label's height " << p.size.height();
         // Three lines, each at the font's pitch and each with ink of its own.
         EXPECT_EQ(p.lineCount, 3);
         EXPECT_LE(3 * p.pitch, p.size.height());
         for (int line = 0; line < 3; ++line) {
-            bool inked = false;
-            for (int y = line * p.pitch; y < (line + 1) * p.pitch && y < p.tall.height(); ++y) {
-                inked = inked || rows[y];
-            }
-            EXPECT_TRUE(inked) << "line " << line << " shows nothing";
+            const QRect cell(0, line * p.pitch, p.size.width(), p.pitch);
+            EXPECT_FALSE(dlgtest::InkBounds(p.tall, p.background, cell).isNull()) << "line " << line << " shows nothing";
         }
         // Nothing of what the taller label draws is cut at the label's own size.
         EXPECT_EQ(p.asShown, p.tall.copy(QRect(QPoint(0, 0), p.size)));
