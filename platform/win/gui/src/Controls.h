@@ -66,7 +66,8 @@ private:
     mutable int m_laidWidth = -1;
 };
 
-// A button's text as the button draws it: one line in the button's font.
+// A button's text laid out as its style draws the label: one line in the
+// button's font, so the same fonts serve each character.
 std::shared_ptr<const QTextLayout> ButtonTextLayout(const QPushButton& button);
 
 }  // namespace win::gui

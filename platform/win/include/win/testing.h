@@ -41,7 +41,8 @@ BaseUnits DialogBaseUnits(HWND hDlg);
 
 // The layout of the text that a control draws: a static control's own lines
 // (positions relative to its contents rectangle), a button's text on one line
-// in the button's font. nullptr for other windows.
+// in the button's font. nullptr for other windows. Use it while the control
+// exists: it was laid out for that control's screen.
 std::shared_ptr<const QTextLayout> TextLayout(HWND hWnd);
 
 }  // namespace win::testing
