@@ -281,6 +281,30 @@ bool DismissMessageBox()
     return true;
 }
 
+QImage Picture(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb Background(const QWidget* widget)
+{
+    return widget->palette().color(widget->backgroundRole()).rgb();
+}
+
+QRect InkBounds(const QImage& picture, QRgb background, const QRect& area)
+{
+    QRect bounds;
+    const QRect within = area & picture.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (picture.pixel(x, y) != background) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     QElapsedTimer clock;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <Qt>
@@ -108,6 +110,14 @@ void RequestClose();                         // the title bar's close button
 // Message boxes that are up, innermost last, and dismissing the innermost with OK.
 std::vector<QMessageBox*> MessageBoxes();
 bool DismissMessageBox();
+
+// A widget's picture as it paints itself, its background included, and that
+// background's colour.
+QImage Picture(QWidget* widget);
+QRgb Background(const QWidget* widget);
+// The smallest rectangle within area that holds every pixel of the picture
+// other than the background; a null rectangle when there is none.
+QRect InkBounds(const QImage& picture, QRgb background, const QRect& area);
 
 // Processes events until the condition holds or the limit passes.
 bool WaitFor(const std::function<bool()>& condition,

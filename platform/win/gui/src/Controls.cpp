@@ -2,11 +2,14 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "win/window.h"
 
@@ -54,22 +57,39 @@ QWidget* CreateEdit(const DialogItem& item, QWidget* parent)
 
 QWidget* CreateStatic(const DialogItem& item, QWidget* parent)
 {
-    auto* label = new QLabel(FromText(item.text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    Qt::Alignment horizontal = Qt::AlignLeft;
-    switch (item.style & 0x3) {
-    case SS_CENTER: horizontal = Qt::AlignHCenter; break;
-    case SS_RIGHT: horizontal = Qt::AlignRight; break;
-    default: break;
+    return new StaticControl(FromText(item.text), item.style, parent);
+}
+
+// Lines of text in a font: line i at i times the font's line pitch, its
+// baseline at the font's ascent within that cell, however far the fallback
+// fonts of the line reach. Wrapped at words within width, or one line when
+// width is negative.
+std::shared_ptr<const QTextLayout> LayOutLines(const QString& text, const QFont& font,
+                                               Qt::Alignment horizontal, int width,
+                                               const QPaintDevice* device)
+{
+    auto layout = std::make_shared<QTextLayout>(text, font, device);
+    // Kept whole, so that what is drawn and what is inspected is one shaping.
+    layout->setCacheEnabled(true);
+    QTextOption option(horizontal);
+    option.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WordWrap);
+    layout->setTextOption(option);
+    const QFontMetrics metrics(font, device);
+    layout->beginLayout();
+    for (int i = 0;; ++i) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        if (width < 0) {
+            line.setNumColumns(static_cast<int>(text.size()));
+        } else {
+            line.setLineWidth(width);
+        }
+        line.setPosition(QPointF(0, i * metrics.height() + metrics.ascent() - line.ascent()));
     }
-    label->setAlignment(horizontal | Qt::AlignTop);
-    if (item.style & WS_BORDER) {
-        label->setFrameStyle(QFrame::Box | QFrame::Plain);
-        label->setLineWidth(1);
-    }
-    label->setFocusPolicy(Qt::NoFocus);
-    return label;
+    layout->endLayout();
+    return layout;
 }
 
 QWidget* CreateComboBox(const DialogItem& item, QWidget* parent)
@@ -164,6 +184,53 @@ QValidator::State FitWidthValidator::validate(QString& input, int&) const
 {
     const int room = VisibleTextWidth(m_edit);
     return QFontMetrics(m_edit.font()).horizontalAdvance(input) <= room ? Acceptable : Invalid;
+}
+
+StaticControl::StaticControl(const QString& text, DWORD style, QWidget* parent)
+    : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    switch (style & 0x3) {
+    case SS_CENTER: horizontal = Qt::AlignHCenter; break;
+    case SS_RIGHT: horizontal = Qt::AlignRight; break;
+    default: break;
+    }
+    setAlignment(horizontal | Qt::AlignTop);
+    if (style & WS_BORDER) {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+    }
+    setFocusPolicy(Qt::NoFocus);
+}
+
+std::shared_ptr<const QTextLayout> StaticControl::Layout() const
+{
+    const int width = std::max(0, contentsRect().width());
+    if (!m_layout || m_laidText != text() || m_laidFont != font() || m_laidWidth != width) {
+        m_layout = LayOutLines(text(), font(), alignment() & Qt::AlignHorizontal_Mask, width, this);
+        m_laidText = text();
+        m_laidFont = font();
+        m_laidWidth = width;
+    }
+    return m_layout;
+}
+
+void StaticControl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect();
+    // Lines beyond the control's height are cut, as the window system cuts them.
+    painter.setClipRect(area);
+    painter.setPen(palette().color(foregroundRole()));
+    Layout()->draw(&painter, area.topLeft());
+}
+
+std::shared_ptr<const QTextLayout> ButtonTextLayout(const QPushButton& button)
+{
+    return LayOutLines(button.text(), button.font(), Qt::AlignHCenter, -1, &button);
 }
 
 int VisibleTextWidth(const QLineEdit& edit)

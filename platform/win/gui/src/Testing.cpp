@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPushButton>
+#include <QTextLayout>
 
 #include "Application.h"
+#include "Controls.h"
 #include "DialogWindow.h"
 #include "Icons.h"
 #include "MessageBox.h"
@@ -56,6 +59,19 @@ BaseUnits DialogBaseUnits(HWND hDlg)
         return {};
     }
     return {dialog->Units().BaseX(), dialog->Units().BaseY()};
+}
+
+std::shared_ptr<const QTextLayout> TextLayout(HWND hWnd)
+{
+    const gui::WindowRecord* r = gui::WindowTable::Instance().Find(hWnd);
+    if (r == nullptr || r->widget.isNull()) {
+        return nullptr;
+    }
+    switch (r->kind) {
+    case gui::ControlKind::Static: return static_cast<const gui::StaticControl*>(r->widget.data())->Layout();
+    case gui::ControlKind::Button: return gui::ButtonTextLayout(*static_cast<const QPushButton*>(r->widget.data()));
+    default: return nullptr;
+    }
 }
 
 }  // namespace win::testing

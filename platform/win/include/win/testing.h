@@ -1,8 +1,10 @@
 // What tests see of the window platform beneath the Win32 form: the toolkit
-// widgets behind handles, the dialogs and message boxes that are up, and the
-// pictures behind icon handles. Only tests include this header.
+// widgets behind handles, the dialogs and message boxes that are up, the
+// pictures behind icon handles and the text layouts that controls draw.
+// Only tests include this header.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "../windows.h"
@@ -10,6 +12,7 @@
 class QApplication;
 class QIcon;
 class QMessageBox;
+class QTextLayout;
 class QWidget;
 
 namespace win::testing {
@@ -35,5 +38,11 @@ struct BaseUnits {
     int y = 0;
 };
 BaseUnits DialogBaseUnits(HWND hDlg);
+
+// The layout of the text that a control draws: a static control's own lines
+// (positions relative to its contents rectangle), a button's text on one line
+// in the button's font. nullptr for other windows. Use it while the control
+// exists: it was laid out for that control's screen.
+std::shared_ptr<const QTextLayout> TextLayout(HWND hWnd);
 
 }  // namespace win::testing
