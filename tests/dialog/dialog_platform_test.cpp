@@ -7,7 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,7 @@ TEST_F(DialogPlatformTest, HandlersNestInsideMessageBoxes)
             .WaitForMessageBoxes(1)
             .Then([&] {
                 caption = dlgtest::MessageBoxes().back()->windowTitle();
-                text = dlgtest::MessageBoxes().back()->text();
+                text = dlgtest::MessageBoxText(dlgtest::MessageBoxes().back());
             })
             .Then([] { dlgtest::Click(IDC_BUTTON_ON); })
             .Then([] { dlgtest::Click(IDC_BUTTON_OPEN); })

@@ -3,9 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QDialog>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -76,7 +77,7 @@ private:
             ADD_FAILURE() << "script did not finish within " << m_limit.count() << " ms; waiting at step "
                           << m_next << (m_next < m_whats.size() ? " (" + m_whats[m_next] + ")" : std::string());
         }
-        for (QMessageBox* box : win::testing::MessageBoxes()) {
+        for (QDialog* box : win::testing::MessageBoxes()) {
             box->done(0);
         }
         if (HWND h = win::testing::ActiveDialog()) {
@@ -262,9 +263,14 @@ void RequestClose()
     dialog->close();
 }
 
-std::vector<QMessageBox*> MessageBoxes()
+std::vector<QDialog*> MessageBoxes()
 {
     return win::testing::MessageBoxes();
+}
+
+QString MessageBoxText(const QDialog* box)
+{
+    return win::testing::MessageBoxText(box);
 }
 
 bool DismissMessageBox()
@@ -273,7 +279,7 @@ bool DismissMessageBox()
     if (boxes.empty()) {
         return false;
     }
-    QAbstractButton* ok = boxes.back()->button(QMessageBox::Ok);
+    QAbstractButton* ok = win::testing::MessageBoxOkButton(boxes.back());
     if (ok == nullptr) {
         return false;
     }

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-class QMessageBox;
+class QDialog;
 class QWidget;
 
 namespace dlgtest {
@@ -107,8 +107,10 @@ void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);  // to 
 void Type(int id, const QString& text);      // focus the control, then type each character
 void RequestClose();                         // the title bar's close button
 
-// Message boxes that are up, innermost last, and dismissing the innermost with OK.
-std::vector<QMessageBox*> MessageBoxes();
+// Message boxes that are up, innermost last, a box's text, and dismissing the
+// innermost with OK.
+std::vector<QDialog*> MessageBoxes();
+QString MessageBoxText(const QDialog* box);
 bool DismissMessageBox();
 
 // A widget's picture as it paints itself, its background included, and that

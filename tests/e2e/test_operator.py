@@ -16,12 +16,14 @@ raised would already exist.
 import os
 import re
 import sys
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # no caches in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Session, end_on_sigterm  # noqa: E402
+import frames  # noqa: E402
+from harness import Session, end_on_sigterm, poll  # noqa: E402
 
 ERROR_CAPTION = "Ondrel"
 
@@ -164,6 +166,100 @@ class Failures(E2eCase):
             s.peer.expect_coil(1, 16, 0)
             self.assert_quiet(s)
 
+            d.keys("Escape")
+            self.assertEqual(app.wait_exit(), 0)
+
+
+# --- The windows as the window manager shows them --------------------------------
+
+# Frame width that openbox's default theme needs to show the caption "Ondrel"
+# whole beside the title bar's icon and close button. Measured once under Xvfb
+# from screenshots (import -window root) of a window titled "Ondrel" with that
+# title bar, at frame widths from 62 to 102 px: at 90 px it reads "On...el", from
+# 92 px on "Ondrel" whole.
+CAPTION_FRAME_WIDTH = 92
+
+
+class Windows(E2eCase):
+    """The "Ondrel" box and the dialog as the window manager frames, places and
+    stacks them."""
+
+    @staticmethod
+    def open_box(session, app, count=1):
+        """"Open COM" with no port: the open fails and one more box comes up."""
+        before = set(session.display.windows(ERROR_CAPTION))
+        app.click("open")
+        poll(f"{count} error boxes", lambda: len(session.display.windows(ERROR_CAPTION)) == count)
+        new = [b for b in session.display.windows(ERROR_CAPTION) if b not in before]
+        if len(new) != 1:
+            raise AssertionError(f"{len(new)} new boxes")
+        return new[0]
+
+    def assert_centred(self, session, window):
+        x, y, width, height = frames.frame(session.display, window)
+        screen_width, screen_height = frames.screen_size(session.display)
+        self.assertLessEqual(abs(2 * x + width - screen_width), 4, (x, y, width, height))
+        self.assertLessEqual(abs(2 * y + height - screen_height), 4, (x, y, width, height))
+
+    def assert_stacked(self, session, bottom_to_top):
+        order = frames.stacking(session.display)
+        places = [order.index(w) if w in order else -1 for w in bottom_to_top]
+        self.assertEqual(places, sorted(places), f"stacking {order}, expected {bottom_to_top} in order")
+        self.assertNotIn(-1, places)
+
+    def test_box_title_bar_has_the_caption_and_close_only(self):
+        with Session() as s:
+            app = s.start()
+            d = s.display
+            box = self.open_box(s, app)
+            actions = frames.allowed_actions(d, box)
+            self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+            self.assertNotIn("_NET_WM_ACTION_MINIMIZE", actions)
+            self.assertEqual({a for a in actions if a.startswith("_NET_WM_ACTION_MAXIMIZE")}, set())
+            self.assertGreaterEqual(frames.frame(d, box)[2], CAPTION_FRAME_WIDTH)
+            self.assert_centred(s, box)
+            # The title bar's close button answers the box; the dialog goes on.
+            d.run(["wmctrl", "-i", "-c", str(box)])
+            d.wait_no_window(ERROR_CAPTION)
+            self.assertIsNone(app.proc.poll())
+            d.activate(app.window)
+            d.keys("Escape")
+            self.assertEqual(app.wait_exit(), 0)
+
+    def test_boxes_stay_above_the_dialog(self):
+        with Session() as s:
+            app = s.start()
+            d = s.display
+            first = self.open_box(s, app)
+            self.assert_stacked(s, [app.window, first])
+            # A click on the dialog gives it the focus but leaves the box above it.
+            app.click("baud")
+            self.assertEqual(d.active_window(), app.window)
+            self.assert_stacked(s, [app.window, first])
+            # A second box, opened from the dialog while the first is up, is above both.
+            second = self.open_box(s, app, count=2)
+            self.assert_stacked(s, [app.window, first, second])
+            app.click("baud")
+            self.assert_stacked(s, [app.window, first, second])
+            # Esc closes each box; then the dialog ends as usual.
+            for box, left in ((second, 1), (first, 0)):
+                d.activate(box)
+                d.keys("Escape")
+                poll(f"{left} boxes left", lambda left=left: len(d.windows(ERROR_CAPTION)) == left)
+            self.assertIsNone(app.proc.poll())
+            d.activate(app.window)
+            d.keys("Escape")
+            self.assertEqual(app.wait_exit(), 0)
+            self.assert_quiet(s)
+
+    def test_dialog_opens_centred_with_its_frame_and_stays(self):
+        with Session() as s:
+            app = s.start()
+            d = s.display
+            mapped = frames.frame(d, app.window)
+            time.sleep(0.5)
+            self.assertEqual(frames.frame(d, app.window), mapped, "the dialog moved after it was mapped")
+            self.assert_centred(s, app.window)
             d.keys("Escape")
             self.assertEqual(app.wait_exit(), 0)
 

@@ -6,7 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QDialog>
 #include <QString>
 
 #include <array>
@@ -64,7 +64,7 @@ inline Box InnermostBox()
     if (boxes.empty()) {
         return {};
     }
-    return {boxes.back()->windowTitle().toStdString(), boxes.back()->text().toStdString()};
+    return {boxes.back()->windowTitle().toStdString(), dlgtest::MessageBoxText(boxes.back()).toStdString()};
 }
 
 // Every message box has been dismissed and has returned.

@@ -16,6 +16,7 @@
 
 #include "Controls.h"
 #include "Icons.h"
+#include "WindowManager.h"
 
 namespace win::gui {
 namespace {
@@ -126,8 +127,14 @@ bool DialogWindow::AddControls(const DialogTemplate& t)
 
 void DialogWindow::Place()
 {
-    // Once shown, the window manager's frame counts too.
-    const QSize size = isVisible() ? frameGeometry().size() : this->size();
+    // Places are the frame's, as the window system's are. The window manager
+    // is asked for its frame before the window is first mapped, so that the
+    // window opens where it belongs; without an answer the window is placed
+    // again once shown, when the toolkit may know its frame.
+    const std::optional<QMargins> frame = isVisible() ? std::nullopt : FrameExtents(*this);
+    m_framePlaced = frame.has_value();
+    const QSize size = frame ? this->size().grownBy(*frame)
+                             : (isVisible() ? frameGeometry().size() : this->size());
     QPoint topLeft;
     if (m_style & DS_ABSALIGN) {
         topLeft = QPoint(m_units.X(m_origin.x()), m_units.Y(m_origin.y()));
@@ -140,11 +147,9 @@ void DialogWindow::Place()
         if (screen == nullptr) {
             return;
         }
-        const QRect area = screen->availableGeometry();
-        topLeft = QPoint(area.x() + (area.width() - size.width()) / 2,
-                         area.y() + (area.height() - size.height()) / 2);
+        topLeft = CentredIn(screen->availableGeometry(), size);
     }
-    move(topLeft);
+    MoveFrameTo(*this, topLeft, frame);
 }
 
 INT_PTR DialogWindow::RunModal(LPARAM initParam)
@@ -157,7 +162,9 @@ INT_PTR DialogWindow::RunModal(LPARAM initParam)
     if (!m_ended) {
         if (m_style & WS_VISIBLE) {
             show();
-            Place();
+            if (!m_framePlaced) {
+                Place();
+            }
             activateWindow();
         }
         if (setFocus != 0) {

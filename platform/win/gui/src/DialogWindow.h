@@ -70,6 +70,7 @@ private:
     DialogUnits m_units;
     DWORD m_style = 0;
     QPoint m_origin;  // template position, in dialog units
+    bool m_framePlaced = false;  // placed with the window manager's frame before it was shown
     HWND m_hWnd = nullptr;
     std::vector<ControlEntry> m_controls;
     bool m_ended = false;

@@ -36,15 +36,27 @@ HWND ActiveDialog()
     return dialogs.empty() ? nullptr : dialogs.back()->Handle();
 }
 
-std::vector<QMessageBox*> MessageBoxes()
+std::vector<QDialog*> MessageBoxes()
 {
-    std::vector<QMessageBox*> result;
+    std::vector<QDialog*> result;
     for (const auto& box : gui::OpenMessageBoxes()) {
         if (!box.isNull()) {
             result.push_back(box.data());
         }
     }
     return result;
+}
+
+QString MessageBoxText(const QDialog* box)
+{
+    const auto* b = dynamic_cast<const gui::MessageBoxWindow*>(box);
+    return b ? b->Text() : QString();
+}
+
+QPushButton* MessageBoxOkButton(const QDialog* box)
+{
+    const auto* b = dynamic_cast<const gui::MessageBoxWindow*>(box);
+    return b ? b->OkButton() : nullptr;
 }
 
 QIcon IconPicture(HICON icon)

@@ -4,14 +4,17 @@
 // Only tests include this header.
 #pragma once
 
+#include <QString>
+
 #include <memory>
 #include <vector>
 
 #include "../windows.h"
 
 class QApplication;
+class QDialog;
 class QIcon;
-class QMessageBox;
+class QPushButton;
 class QTextLayout;
 class QWidget;
 
@@ -26,8 +29,11 @@ HWND HandleOf(const QWidget* widget);
 // The dialog whose modal loop runs innermost, or nullptr.
 HWND ActiveDialog();
 
-// Message boxes that are up, innermost (last shown) last.
-std::vector<QMessageBox*> MessageBoxes();
+// Message boxes that are up, innermost (last shown) last; a box's text and
+// its OK button (nullptr for a window that is no message box).
+std::vector<QDialog*> MessageBoxes();
+QString MessageBoxText(const QDialog* box);
+QPushButton* MessageBoxOkButton(const QDialog* box);
 
 // The picture of an icon handle (all its sizes); empty for an unknown handle.
 QIcon IconPicture(HICON icon);
