@@ -18,6 +18,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -319,9 +320,11 @@ def program_env(display, workdir):
         "XDG_RUNTIME_DIR": runtime,
         "QT_QPA_PLATFORM": "xcb",
         "LANG": "C.UTF-8",
-        # Read only by a build with the sanitizers.
-        "LSAN_OPTIONS": "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                       "lsan.supp"),
+        # Read only by a build with the sanitizers. Suppressed leaks are not
+        # listed at exit: the listing alone would be written to a stderr that
+        # nobody reads (and end the program by SIGPIPE there).
+        "LSAN_OPTIONS": "print_suppressions=0:suppressions="
+                        + os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"),
         **sanitizer_env(),
     }
 
@@ -507,6 +510,11 @@ class Session(contextlib.AbstractContextManager):
                 self.close()
                 raise
         if exc_type is not None:
+            # A sanitizer that halted the program is the likely cause.
+            for app in self.apps:
+                report = app.sanitizer_report()
+                if report:
+                    print(f"the program had a sanitizer report: {report}", file=sys.stderr)
             self.keep_evidence()
         self.close()
         return False
