@@ -476,14 +476,6 @@ class Session(contextlib.AbstractContextManager):
         self.apps.append(app)
         return app
 
-    def check_sanitizers(self):
-        """A case passes only if no program it started had a sanitizer report
-        on its stderr (a build with the sanitizers halts on the first)."""
-        for app in self.apps:
-            report = app.sanitizer_report()
-            if report:
-                raise HarnessError(f"the program had a sanitizer report: {report}")
-
     def keep_evidence(self):
         """On a failure, a picture of the screen and the program's files go to
         $ARVOLT_E2E_ARTIFACTS, when it is set."""
@@ -502,19 +494,15 @@ class Session(contextlib.AbstractContextManager):
         shutil.rmtree(self.workdir, ignore_errors=True)
 
     def __exit__(self, exc_type, exc, tb):
-        if exc_type is None:
-            try:
-                self.check_sanitizers()
-            except HarnessError:
-                self.keep_evidence()
-                self.close()
-                raise
-        if exc_type is not None:
-            # A sanitizer that halted the program is the likely cause.
-            for app in self.apps:
-                report = app.sanitizer_report()
-                if report:
-                    print(f"the program had a sanitizer report: {report}", file=sys.stderr)
+        # A case passes only if no program it started had a sanitizer report
+        # (a build with the sanitizers halts at the first); when the case
+        # failed anyway, the report is the likely cause.
+        report = next(filter(None, (app.sanitizer_report() for app in self.apps)), None)
+        if report:
+            print(f"the program had a sanitizer report: {report}", file=sys.stderr)
+        if exc_type is not None or report:
             self.keep_evidence()
         self.close()
+        if exc_type is None and report:
+            raise HarnessError(f"the program had a sanitizer report: {report}")
         return False
