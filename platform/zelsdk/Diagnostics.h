@@ -11,7 +11,9 @@ namespace zelsdk {
 std::string printable(std::string_view text);
 
 // Writes "zelsdk: <subject>: <reason>" as one line in a single write, so that
-// lines of concurrent writers never interleave.
+// lines of concurrent writers never interleave. A stderr that is closed or a
+// pipe nobody reads loses the line and nothing else: the call never raises
+// SIGPIPE on the process.
 void reportFailure(std::string_view subject, std::string_view reason);
 
 }  // namespace zelsdk

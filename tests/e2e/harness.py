@@ -10,6 +10,7 @@ for the state it needs, with a bound.
 import contextlib
 import errno
 import fcntl
+import functools
 import os
 import queue
 import re
@@ -17,6 +18,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -318,16 +320,40 @@ def program_env(display, workdir):
         "XDG_RUNTIME_DIR": runtime,
         "QT_QPA_PLATFORM": "xcb",
         "LANG": "C.UTF-8",
-        # Read only by a build with the sanitizers.
-        "LSAN_OPTIONS": "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                       "lsan.supp"),
+        # Read only by a build with the sanitizers. Suppressed leaks are not
+        # listed at exit: the listing alone would be written to a stderr that
+        # nobody reads (and end the program by SIGPIPE there).
+        "LSAN_OPTIONS": "print_suppressions=0:suppressions="
+                        + os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"),
+        **sanitizer_env(),
     }
+
+
+def sanitizer_env():
+    """The sanitizers' settings of the test run (such as halting on the first
+    report), which the program's own environment keeps."""
+    return {name: os.environ[name] for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS")
+            if name in os.environ}
+
+
+# What a sanitizer prints when it finds a fault.
+SANITIZER_REPORT = re.compile(r"^(==\d+==ERROR: \w+Sanitizer|.*: runtime error: )", re.MULTILINE)
+
+
+def sanitizer_report(text):
+    """The first line of a sanitizer's report in `text`, or None."""
+    match = SANITIZER_REPORT.search(text)
+    return text[match.start():].splitlines()[0] if match else None
+
+
+# Where the program's stderr goes (Arvolt's `stderr`).
+STDERR_FILE, STDERR_CLOSED, STDERR_BROKEN_PIPE = "file", "closed", "broken pipe"
 
 
 class Arvolt:
     """The program on the private display, with a fresh home and a peer behind COM1."""
 
-    def __init__(self, procs, display, workdir, peer, trace=None, extra_env=None):
+    def __init__(self, procs, display, workdir, peer, trace=None, extra_env=None, stderr=STDERR_FILE):
         self.display = display
         env = program_env(display, workdir)
         self.home = env["HOME"]
@@ -341,16 +367,35 @@ class Arvolt:
         if trace:
             # LeakSanitizer stops the process with ptrace itself, which it cannot
             # while strace holds it; the untraced cases look for leaks.
-            env["ASAN_OPTIONS"] = "detect_leaks=0"
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
             argv = ["strace", "-f", "-qq", "-y", "-k", "-o", trace, "-e",
                     "trace=" + ",".join(TRACED_CALLS)] + argv
         self.stderr_path = os.path.join(workdir, "arvolt.stderr")
-        with open(self.stderr_path, "w") as stderr:
-            self.proc = procs.start(argv, env=env, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=stderr)
+        self.proc = self._start(procs, argv, env, stderr)
         self.window = display.wait_window("Arvolt")
         display.activate(self.window)
         self.size = display.geometry(self.window)[2:]
+
+    def _start(self, procs, argv, env, stderr):
+        """Starts the program with its stderr as `stderr` says: STDERR_FILE
+        (kept in stderr_path), STDERR_CLOSED (descriptor 2 closed, as `2>&-`
+        does) or STDERR_BROKEN_PIPE (a pipe whose read end is closed at once,
+        as when the reader of `2>&1 | head -n 1` has gone)."""
+        start = functools.partial(procs.start, env=env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL)
+        if stderr == STDERR_FILE:
+            with open(self.stderr_path, "w") as file:
+                return start(argv, stderr=file)
+        if stderr == STDERR_CLOSED:
+            return start(["/bin/sh", "-c", 'exec "$@" 2>&-', "sh"] + argv, stderr=subprocess.DEVNULL)
+        if stderr == STDERR_BROKEN_PIPE:
+            read_end, write_end = os.pipe()
+            try:
+                return start(argv, stderr=write_end)
+            finally:
+                os.close(write_end)
+                os.close(read_end)
+        raise ValueError(f"no such stderr: {stderr!r}")
 
     def point(self, control, fx=0.5, fy=0.5):
         """The pixel of the client area at the fractions (fx, fy) of a control."""
@@ -396,6 +441,13 @@ class Arvolt:
         with open(self.stderr_path) as stderr:
             return stderr.read()
 
+    def sanitizer_report(self):
+        """The first line of a sanitizer's report on the program's stderr, if
+        it was kept and holds one."""
+        with contextlib.suppress(FileNotFoundError):
+            return sanitizer_report(self.stderr())
+        return None
+
 
 # System calls that open, create, rename or remove files, and close.
 TRACED_CALLS = ["open", "openat", "openat2", "creat", "close", "mkdir", "mkdirat",
@@ -409,6 +461,7 @@ class Session(contextlib.AbstractContextManager):
     def __init__(self, units=(1,)):
         self.workdir = tempfile.mkdtemp(prefix="arvolt-e2e-")
         self.procs = Processes()
+        self.apps = []
         if os.environ.get("ARVOLT_E2E_ARTIFACTS"):  # what an earlier run left
             shutil.rmtree(os.environ["ARVOLT_E2E_ARTIFACTS"], ignore_errors=True)
         try:
@@ -419,7 +472,9 @@ class Session(contextlib.AbstractContextManager):
             raise
 
     def start(self, **kwargs):
-        return Arvolt(self.procs, self.display, self.workdir, self.peer, **kwargs)
+        app = Arvolt(self.procs, self.display, self.workdir, self.peer, **kwargs)
+        self.apps.append(app)
+        return app
 
     def keep_evidence(self):
         """On a failure, a picture of the screen and the program's files go to
@@ -439,7 +494,15 @@ class Session(contextlib.AbstractContextManager):
         shutil.rmtree(self.workdir, ignore_errors=True)
 
     def __exit__(self, exc_type, exc, tb):
-        if exc_type is not None:
+        # A case passes only if no program it started had a sanitizer report
+        # (a build with the sanitizers halts at the first); when the case
+        # failed anyway, the report is the likely cause.
+        report = next(filter(None, (app.sanitizer_report() for app in self.apps)), None)
+        if report:
+            print(f"the program had a sanitizer report: {report}", file=sys.stderr)
+        if exc_type is not None or report:
             self.keep_evidence()
         self.close()
+        if exc_type is None and report:
+            raise HarnessError(f"the program had a sanitizer report: {report}")
         return False

@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import frames  # noqa: E402
 from harness import Session, end_on_sigterm, poll  # noqa: E402
+from harness import STDERR_BROKEN_PIPE, STDERR_CLOSED  # noqa: E402
 
 ERROR_CAPTION = "Ondrel"
 
@@ -260,8 +261,53 @@ class Windows(E2eCase):
             time.sleep(0.5)
             self.assertEqual(frames.frame(d, app.window), mapped, "the dialog moved after it was mapped")
             self.assert_centred(s, app.window)
+
+
+class LostStderr(E2eCase):
+    """With stderr closed, or a pipe nobody reads any more, the library's lines
+    are lost and nothing else: every failure still shows its box, and the
+    port, the writes and the end are as with a stderr."""
+
+    def check_failures(self, stderr):
+        with Session(units=(1,)) as s:
+            app = s.start(stderr=stderr)
+            d = s.display
+
+            # "COM2:" names a device that does not exist: two failed opens.
+            app.click("port")
+            d.keys("Down", "Down")          # "COM1:", then "COM2:"
+            self.enter_step1_and_press_open(d)
+            self.dismiss_error(s, app)
+            app.click("open")
+            self.dismiss_error(s, app)
+            self.assertFalse(s.peer.held())
+
+            app.click("port")
+            d.keys("Up")                    # "COM1:"
+            app.click("open")
+            s.peer.wait_held()
+
+            # Unit 2 does not answer: a box, no coil changes.
+            app.focus_entry("address", "2")
+            app.focus_entry("total", "32")
+            app.focus_entry("channel", "10")
+            app.click("on")
+            self.dismiss_error(s, app)
+            self.assertEqual(s.peer.pending(), [])
+
+            app.focus_entry("address", "1")
+            app.click("on")
+            s.peer.expect_coil(1, 16, 1)
+            self.assert_quiet(s)
+
             d.keys("Escape")
             self.assertEqual(app.wait_exit(), 0)
+
+
+for _name, _stderr in [("closed", STDERR_CLOSED), ("broken_pipe", STDERR_BROKEN_PIPE)]:
+    def _test(self, stderr=_stderr):
+        self.check_failures(stderr)
+    setattr(LostStderr, f"test_failures_show_boxes_with_stderr_{_name}", _test)
 
 
 # --- Ending the program ---------------------------------------------------------
