@@ -286,8 +286,14 @@ class Peer:
             lines.append(line)
 
     def held(self):
-        """Whether some process holds the serial device (its exclusive lock)."""
-        fd = os.open(self.slave, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK | os.O_CLOEXEC)
+        """Whether some process holds the serial device: its exclusive lock, or,
+        for a probe without privileges, the terminal's exclusive mode."""
+        try:
+            fd = os.open(self.slave, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK | os.O_CLOEXEC)
+        except OSError as error:
+            if error.errno == errno.EBUSY:
+                return True
+            raise
         try:
             fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
         except OSError as error:
