@@ -53,6 +53,31 @@ class E2eCase(unittest.TestCase):
         display.type("9600")                # then the baud rate above it
         display.keys("Tab", "space")        # "Open COM" has the focus
 
+    def fail_to_open_com2(self, session, app):
+        """"COM2:" names a device that does not exist: a box, the port not taken."""
+        app.click("port")
+        session.display.keys("Down", "Down")    # "COM1:", then "COM2:"
+        self.enter_step1_and_press_open(session.display)
+        self.dismiss_error(session, app)
+        self.assertFalse(session.peer.held())
+
+    @staticmethod
+    def open_com1_after_a_failure(session, app):
+        """Back from "COM2:" to "COM1:" in the port box, and "Open COM"."""
+        app.click("port")
+        session.display.keys("Up")
+        app.click("open")
+        session.peer.wait_held()
+
+    def write_to_a_silent_unit(self, session, app):
+        """Unit 2 does not answer: no coil changes, a box, and the dialog goes on."""
+        app.focus_entry("address", "2")
+        app.focus_entry("total", "32")
+        app.focus_entry("channel", "10")
+        app.click("on")
+        self.dismiss_error(session, app)
+        self.assertEqual(session.peer.pending(), [])
+
     def open_com1_by_keyboard(self, session):
         """From the start state, where the port box has the focus."""
         session.display.keys("Down")        # first entry of the list: "COM1:"
@@ -130,27 +155,12 @@ class Failures(E2eCase):
             app.click("on")
             self.dismiss_error(s, app)
 
-            # "COM2:" names a device that does not exist.
-            app.click("port")
-            d.keys("Down", "Down")          # "COM1:", then "COM2:"
-            self.enter_step1_and_press_open(d)
-            self.dismiss_error(s, app)
-            self.assertFalse(s.peer.held())
+            self.fail_to_open_com2(s, app)
             self.assertIn("no-such-device-COM2", app.stderr())
 
-            # "Open COM" stayed enabled: back to "COM1:" and open it.
-            app.click("port")
-            d.keys("Up")
-            app.click("open")
-            s.peer.wait_held()
-
-            # Unit 2 does not answer: no coil changes, a box, and the dialog goes on.
-            app.focus_entry("address", "2")
-            app.focus_entry("total", "32")
-            app.focus_entry("channel", "10")
-            app.click("on")
-            self.dismiss_error(s, app)
-            self.assertEqual(s.peer.pending(), [])
+            # "Open COM" stayed enabled.
+            self.open_com1_after_a_failure(s, app)
+            self.write_to_a_silent_unit(s, app)
 
             # Channel "20" is 32, not below 32 channels: the library refuses it.
             app.focus_entry("address", "1")
@@ -273,27 +283,14 @@ class LostStderr(E2eCase):
             app = s.start(stderr=stderr)
             d = s.display
 
-            # "COM2:" names a device that does not exist: two failed opens.
-            app.click("port")
-            d.keys("Down", "Down")          # "COM1:", then "COM2:"
-            self.enter_step1_and_press_open(d)
-            self.dismiss_error(s, app)
+            # Two failed opens, each with its box.
+            self.fail_to_open_com2(s, app)
             app.click("open")
             self.dismiss_error(s, app)
             self.assertFalse(s.peer.held())
 
-            app.click("port")
-            d.keys("Up")                    # "COM1:"
-            app.click("open")
-            s.peer.wait_held()
-
-            # Unit 2 does not answer: a box, no coil changes.
-            app.focus_entry("address", "2")
-            app.focus_entry("total", "32")
-            app.focus_entry("channel", "10")
-            app.click("on")
-            self.dismiss_error(s, app)
-            self.assertEqual(s.peer.pending(), [])
+            self.open_com1_after_a_failure(s, app)
+            self.write_to_a_silent_unit(s, app)
 
             app.focus_entry("address", "1")
             app.click("on")
