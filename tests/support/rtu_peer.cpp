@@ -82,6 +82,10 @@ RtuPeer::RtuPeer(RtuPeerOptions options) : options_(std::move(options))
     stopRead_ = fds[0];
     stopWrite_ = fds[1];
     thread_ = std::thread([this] { serve(); });
+    // A child forked while the new thread is still starting could inherit a
+    // lock of the allocator's that only that thread would have released.
+    std::unique_lock lock(mutex_);
+    servingChanged_.wait(lock, [this] { return serving_; });
 }
 
 RtuPeer::~RtuPeer()
@@ -128,6 +132,11 @@ std::vector<std::vector<std::uint8_t>> RtuPeer::requests() const
 void RtuPeer::serve()
 {
     std::vector<std::uint8_t> frame;
+    {
+        std::lock_guard lock(mutex_);
+        serving_ = true;
+    }
+    servingChanged_.notify_all();
     for (;;) {
         pollfd fds[2] = {{pty_.master(), POLLIN, 0}, {stopRead_, POLLIN, 0}};
         const int rc = ::poll(fds, 2, frame.empty() ? -1 : kQuietMs);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,6 +70,10 @@ private:
     std::unique_ptr<_modbus, FreeContext> ctx_;
     std::map<int, std::unique_ptr<_modbus_mapping_t, FreeMapping>> coils_;
     mutable std::mutex mutex_;
+    // Set by the thread before its first wait: from then on it touches the
+    // heap only for a frame, so a test may fork while it runs.
+    std::condition_variable servingChanged_;
+    bool serving_ = false;
     std::vector<std::vector<std::uint8_t>> requests_;
     int stopRead_ = -1;
     int stopWrite_ = -1;
